@@ -1,0 +1,75 @@
+#include "link/backends/serial_driver.h"
+
+#include <QDeadlineTimer>
+#include <QSerialPort>
+
+namespace boardlink {
+namespace {
+
+// Created, used and destroyed on one thread (the identification's or the
+// worker's), in blocking mode: no event loop is needed.
+class SerialDevice final : public Device {
+public:
+    explicit SerialDevice(std::unique_ptr<QSerialPort> port) : port_(std::move(port)) {}
+    ~SerialDevice() override { close(); }
+
+    bool setTimeouts(uint32_t readMs, uint32_t writeMs) override {
+        if (!port_) return false;
+        readTimeoutMs_ = readMs;
+        writeTimeoutMs_ = writeMs;
+        return true;
+    }
+
+    bool write(const char* data, uint32_t count, uint32_t& written) override {
+        written = 0;
+        if (!port_) return false;
+        const qint64 n = port_->write(data, count);
+        if (n < 0) return false;
+        QDeadlineTimer deadline(writeTimeoutMs_);
+        while (port_->bytesToWrite() > 0 && !deadline.hasExpired()) {
+            if (!port_->waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) break;
+        }
+        written = static_cast<uint32_t>(n - port_->bytesToWrite());
+        return written == count;
+    }
+
+    bool read(char* data, uint32_t count, uint32_t& returned) override {
+        returned = 0;
+        if (!port_) return false;
+        QDeadlineTimer deadline(readTimeoutMs_);
+        for (;;) {
+            const qint64 n = port_->read(data + returned, count - returned);
+            if (n < 0) return false;
+            returned += static_cast<uint32_t>(n);
+            if (returned >= count || deadline.hasExpired()) break;
+            if (!port_->waitForReadyRead(static_cast<int>(deadline.remainingTime())) &&
+                port_->error() != QSerialPort::TimeoutError) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    void close() override {
+        if (port_) {
+            port_->close();
+            port_.reset();
+        }
+    }
+
+private:
+    std::unique_ptr<QSerialPort> port_;
+    uint32_t readTimeoutMs_ = 0;
+    uint32_t writeTimeoutMs_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Device> SerialDriver::open(int index) {
+    if (index != 0) return makeDeadDevice();
+    auto port = std::make_unique<QSerialPort>(QString::fromStdString(path_));
+    if (!port->open(QIODevice::ReadWrite)) return makeDeadDevice();
+    return std::make_unique<SerialDevice>(std::move(port));
+}
+
+}  // namespace boardlink

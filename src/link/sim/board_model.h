@@ -1,0 +1,50 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <random>
+
+namespace boardlink::sim {
+
+constexpr int kCircuits = 6;
+constexpr int kInputs = 16;
+
+// Load current (A) and load voltage (V) of one circuit.
+struct Load {
+    double current = 0;
+    double voltage = 0;
+};
+
+// A physical model of the evaluation board: six loads that drift slowly (now
+// and then into the warning and beyond-limit bands), the amplifiers that turn
+// them into converter inputs, and the converter's codes with a little noise.
+// The amplifier gains match the factory calibration, so a program with
+// default calibration reads the model's loads back.
+class BoardModel {
+public:
+    explicit BoardModel(uint32_t noiseSeed = 21);
+
+    // The loads at `seconds` since power-up.
+    static std::array<Load, kCircuits> loadsAt(double seconds);
+
+    // The sixteen converter inputs, in volts against ground, for those loads.
+    std::array<double, kInputs> inputsFor(const std::array<Load, kCircuits>& loads) const;
+
+    // The 24-bit code the converter reports for `volts`, plus noise of a few codes.
+    uint32_t codeFor(double volts);
+
+    // Gain set by circuit 3's jumpers (10, 12.5, 20, 25, 40 or 50).
+    void setJumperGain(double gain) { jumperGain_ = gain; }
+    double jumperGain() const { return jumperGain_; }
+    // Noise amplitude in codes; 0 makes the model exact.
+    void setNoiseCodes(int codes) { noiseCodes_ = codes; }
+
+    static uint32_t exactCode(double volts);
+
+private:
+    double jumperGain_ = 10.0;
+    int noiseCodes_ = 3;
+    std::mt19937 rng_;
+};
+
+}  // namespace boardlink::sim

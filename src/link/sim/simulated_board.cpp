@@ -1,0 +1,131 @@
+#include "link/sim/simulated_board.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace boardlink::sim {
+
+SimulatedBoard::SimulatedBoard() {
+    const auto start = std::chrono::steady_clock::now();
+    clock_ = [start] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    selected_.first = 0;  // at power-up the converter has CH00 selected
+}
+
+std::string SimulatedBoard::readingReply(uint32_t code) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%06X", code & 0xFFFFFFu);
+    return std::string(text, 6) + '\r';
+}
+
+void SimulatedBoard::hostWrites(const char* data, std::size_t n) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (gone_) return;
+    if (writes_.size() == kWritesKept) writes_.pop_front();
+    writes_.emplace_back(data, n);
+    for (const Command& c : decoder_.feed(data, n)) {
+        if (observer_) observer_(c);
+        answer(c);
+        if (gone_) break;
+    }
+}
+
+void SimulatedBoard::answer(const Command& c) {
+    if (c.kind == Command::Kind::Identify) {
+        replyQueue_ += faults_.identification;
+        return;
+    }
+    ++scans_;
+    if (faults_.goneAfterScans >= 0 && static_cast<long>(scans_) >= faults_.goneAfterScans) {
+        gone_ = true;
+        replyQueue_.clear();
+        return;
+    }
+    // The reply carries the conversion selected by the previous command.
+    std::string reply = readingReply(model_.codeFor(inputVolts(selected_)));
+    ChannelSelection next;
+    if (decodeChannelByte(c.channelByte, next)) selected_ = next;
+
+    if (faults_.garbage) reply = "ZQ#X!?\r";
+    if (faults_.dropEvery > 0 && scans_ % static_cast<std::size_t>(faults_.dropEvery) == 0) return;
+    const std::size_t length = static_cast<std::size_t>(std::max(0, faults_.replyLength));
+    if (length <= reply.size()) {
+        reply.resize(length);
+    } else {
+        reply.append(length - reply.size(), '\n');
+    }
+    replyQueue_ += reply;
+}
+
+double SimulatedBoard::inputVolts(const ChannelSelection& sel) {
+    const auto inputs = model_.inputsFor(BoardModel::loadsAt(clock_()));
+    return sel.differential ? inputs[sel.first] - inputs[sel.second] : inputs[sel.first];
+}
+
+std::size_t SimulatedBoard::hostReads(char* out, std::size_t n) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (gone_) return 0;
+    const std::size_t taken = std::min(n, replyQueue_.size());
+    std::copy_n(replyQueue_.begin(), taken, out);
+    replyQueue_.erase(0, taken);
+    return taken;
+}
+
+std::size_t SimulatedBoard::pendingReplyBytes() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return replyQueue_.size();
+}
+
+void SimulatedBoard::discardPendingReply() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    replyQueue_.clear();
+}
+
+bool SimulatedBoard::present() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return !gone_;
+}
+
+void SimulatedBoard::setFaults(const Faults& faults) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    faults_ = faults;
+    gone_ = faults_.goneAfterScans >= 0 && static_cast<long>(scans_) >= faults_.goneAfterScans;
+}
+
+Faults SimulatedBoard::faults() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return faults_;
+}
+
+void SimulatedBoard::setClock(Clock clock) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    clock_ = std::move(clock);
+}
+
+void SimulatedBoard::setJumperGain(double gain) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    model_.setJumperGain(gain);
+}
+
+void SimulatedBoard::setNoiseCodes(int codes) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    model_.setNoiseCodes(codes);
+}
+
+std::vector<std::string> SimulatedBoard::writes() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return {writes_.begin(), writes_.end()};
+}
+
+std::size_t SimulatedBoard::scanCommandsReceived() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return scans_;
+}
+
+void SimulatedBoard::setCommandObserver(std::function<void(const Command&)> observer) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    observer_ = std::move(observer);
+}
+
+}  // namespace boardlink::sim

@@ -1,0 +1,281 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <random>
+#include <memory>
+#include <string>
+
+#include "link/sim/board_model.h"
+#include "link/sim/simulated_driver.h"
+#include "test_window.h"
+
+using namespace boardlink;
+using std::chrono::milliseconds;
+
+namespace {
+
+// A driver whose reads can be held at their start, to stop a worker in the
+// middle of a step.
+class GatedDriver final : public Driver {
+public:
+    explicit GatedDriver(std::shared_ptr<Driver> inner) : inner_(std::move(inner)) {}
+    std::unique_ptr<Device> open(int index) override {
+        return std::make_unique<GatedDevice>(inner_->open(index), *this);
+    }
+    std::atomic<bool> holdReads{false};
+    std::atomic<int> readsHeld{0};
+
+private:
+    class GatedDevice final : public Device {
+    public:
+        GatedDevice(std::unique_ptr<Device> d, GatedDriver& g) : d_(std::move(d)), g_(g) {}
+        bool setTimeouts(uint32_t r, uint32_t w) override { return d_->setTimeouts(r, w); }
+        bool write(const char* data, uint32_t n, uint32_t& written) override { return d_->write(data, n, written); }
+        bool read(char* data, uint32_t n, uint32_t& got) override {
+            if (g_.holdReads) {
+                ++g_.readsHeld;
+                while (g_.holdReads) std::this_thread::sleep_for(std::chrono::microseconds(100));
+            }
+            return d_->read(data, n, got);
+        }
+        void close() override { d_->close(); }
+
+    private:
+        std::unique_ptr<Device> d_;
+        GatedDriver& g_;
+    };
+    std::shared_ptr<Driver> inner_;
+};
+
+class AcquisitionWorkerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Module1::FT_InBuf = FixedBuffer{};
+        Module1::FT_InBuf.store("0");
+        Module1::FT_OutBuf = FixedBuffer{};
+        Module1::CH_Index = 0;
+        Module1::Read_Fail_Count = 0;
+        board_ = std::make_shared<sim::SimulatedBoard>();
+        board_->setNoiseCodes(0);
+        board_->setClock([] { return 12.5; });
+        sim_ = std::make_shared<sim::SimulatedDriver>(board_);
+        sim_->setInstantReads(true);
+        gated_ = std::make_shared<GatedDriver>(sim_);
+        setDriver(gated_);
+    }
+    void TearDown() override {
+        window_.holdAfterPost(false);
+        gated_->holdReads = false;
+        StopAcquisition();
+        JoinWorker();
+        while (window_.pending()) window_.collectOne();
+    }
+    // Runs `steps` collect steps of a running worker.
+    void collect(int steps) {
+        for (int i = 0; i < steps; ++i) {
+            ASSERT_TRUE(window_.waitForNotification()) << "no notification for step " << i;
+            window_.collectOne();
+        }
+    }
+    // After a stop nothing waits for a collect step any more, so the worker
+    // ends first and its last notification is collected late, as it may be.
+    void stopAndDrain() {
+        StopAcquisition();
+        ASSERT_TRUE(window_.waitForWorkerEnd());
+        while (window_.pending()) window_.collectOne();
+        JoinWorker();
+    }
+    void setReplyLength(int length) {
+        sim::Faults f = board_->faults();
+        f.replyLength = length;
+        board_->setFaults(f);
+    }
+    std::vector<std::string> scanWrites() const {
+        std::vector<std::string> out;
+        for (const auto& w : board_->writes()) out.push_back(w);
+        return out;
+    }
+
+    std::shared_ptr<sim::SimulatedBoard> board_;
+    std::shared_ptr<sim::SimulatedDriver> sim_;
+    std::shared_ptr<GatedDriver> gated_;
+    TestWindow window_;
+};
+
+}  // namespace
+
+TEST_F(AcquisitionWorkerTest, ScansInTableOrderWith256ByteCommandsStartingAtStepOne) {
+    StartAcquisition(window_);
+    collect(14);
+    stopAndDrain();
+    const auto writes = scanWrites();
+    ASSERT_GE(writes.size(), 14u);
+    EXPECT_EQ(writes[0], std::string("MSxLTB8RRXZ") + std::string(245, ' '));
+    for (std::size_t i = 0; i < 14; ++i) {
+        const int step = static_cast<int>((i + 1) % kScanSteps);
+        EXPECT_EQ(writes[i], std::string(kScanCommand[step]) + std::string(245, ' ')) << "write " << i;
+    }
+    EXPECT_EQ(writes[12], std::string("MSxLTB0RRXZ") + std::string(245, ' '));  // 12 is followed by 0
+    EXPECT_FALSE(sim_->isOpen()) << "the worker closes the device";
+}
+
+TEST_F(AcquisitionWorkerTest, EveryInputHoldsItsOwnChannelAfterTwoCycles) {
+    StartAcquisition(window_);
+    collect(26);
+    stopAndDrain();
+    const sim::BoardModel model;
+    const auto in = model.inputsFor(sim::BoardModel::loadsAt(12.5));
+    const auto volts = [](double v) { return measure::codeToVolts(sim::BoardModel::exactCode(v)); };
+    const core::PanelState& s = window_.state;
+    EXPECT_DOUBLE_EQ(s.VoltageReadCH00, volts(in[0]));
+    EXPECT_DOUBLE_EQ(s.VoltageReadCH01, volts(in[1]));
+    EXPECT_DOUBLE_EQ(s.VoltageReadCH02, volts(in[2]));
+    EXPECT_DOUBLE_EQ(s.VoltageReadCH03, volts(in[3]));
+    EXPECT_DOUBLE_EQ(s.VoltageReadCH04, volts(in[4]));
+    EXPECT_DOUBLE_EQ(s.VoltageReadCH05, volts(in[5]));
+    EXPECT_DOUBLE_EQ(s.VoltageReadCH06CH07, volts(in[6] - in[7]));
+    EXPECT_DOUBLE_EQ(s.VoltageReadCH08, volts(in[8]));
+    EXPECT_DOUBLE_EQ(s.VoltageReadCH09, volts(in[9]));
+    EXPECT_DOUBLE_EQ(s.VoltageReadCH10CH11, volts(in[10] - in[11]));
+    EXPECT_DOUBLE_EQ(s.VoltageReadCH12CH13, volts(in[12] - in[13]));
+    EXPECT_DOUBLE_EQ(s.VoltageReadCH13, volts(in[13]));
+    EXPECT_DOUBLE_EQ(s.VoltageReadCH14CH15, volts(in[14] - in[15]));
+}
+
+// Stop while the worker is inside a step: the step completes, its reply is
+// stored once, after the stop, and nothing more is sent.
+TEST_F(AcquisitionWorkerTest, StopInsideAStepFinishesThatStepOnly) {
+    StartAcquisition(window_);
+    collect(3);  // steps 1..3
+    ASSERT_TRUE(window_.waitForNotification());
+    gated_->holdReads = true;  // the worker waits for step 4's collect
+    window_.collectOne();      // ... and is now held in step 5's read
+    ASSERT_TRUE(TestWindow::waitUntil([&] { return gated_->readsHeld == 1; }, milliseconds(5000)));
+    StopAcquisition();
+    gated_->holdReads = false;
+    ASSERT_TRUE(window_.waitForWorkerEnd());
+    ASSERT_TRUE(window_.pending());
+    const double before = window_.state.VoltageReadCH04;
+    window_.collectOne();
+    EXPECT_NE(window_.state.VoltageReadCH04, before) << "step 5's reply is stored after the stop";
+    EXPECT_FALSE(window_.pending());
+    EXPECT_EQ(board_->scanCommandsReceived(), 5u);
+    EXPECT_EQ(window_.collects, 5);
+    EXPECT_EQ(Module1::CH_Index, 5);
+}
+
+// Stop while the notification is still queued: the stop releases the wait.
+TEST_F(AcquisitionWorkerTest, StopWithTheNotificationQueuedStoresItAfterTheStop) {
+    StartAcquisition(window_);
+    collect(4);
+    ASSERT_TRUE(window_.waitForNotification());  // step 5 posted, not collected
+    StopAcquisition();
+    ASSERT_TRUE(TestWindow::waitUntil([] { return Module1::Thread_Running == 0; }, milliseconds(5000)));
+    const double before = window_.state.VoltageReadCH04;
+    window_.collectOne();  // late collect: its signal reaches nobody
+    EXPECT_NE(window_.state.VoltageReadCH04, before);
+    EXPECT_EQ(board_->scanCommandsReceived(), 5u);
+    EXPECT_EQ(window_.collects, 5);
+
+    // The next run goes on with step 6.
+    window_.resetWorkerEnds();
+    StartAcquisition(window_);
+    collect(1);
+    stopAndDrain();
+    EXPECT_EQ(scanWrites()[5].substr(0, 11), kScanCommand[6]);
+}
+
+// Stop after the collect step signalled but before the worker waited: the
+// stop's own signal is lost, the worker still sees the stop flag.
+TEST_F(AcquisitionWorkerTest, StopAfterTheCollectSignalStillEndsTheRun) {
+    StartAcquisition(window_);
+    collect(2);
+    window_.holdAfterPost(true);
+    ASSERT_TRUE(window_.waitForNotification());
+    window_.collectOne();  // signal set while the worker is held before its wait
+    StopAcquisition();
+    window_.holdAfterPost(false);
+    ASSERT_TRUE(window_.waitForWorkerEnd());
+    EXPECT_FALSE(window_.pending());
+    EXPECT_EQ(board_->scanCommandsReceived(), 3u);
+    EXPECT_EQ(window_.collects, 3);
+}
+
+TEST_F(AcquisitionWorkerTest, StartWhileRunningOrClosingStartsNoSecondWorker) {
+    StartAcquisition(window_);
+    StartAcquisition(window_);
+    collect(3);
+    StopAcquisition();
+    StartAcquisition(window_);  // still closing: ignored
+    ASSERT_TRUE(window_.waitForWorkerEnd());
+    while (window_.pending()) window_.collectOne();
+    EXPECT_EQ(sim_->opens(), 1);
+    EXPECT_EQ(board_->scanCommandsReceived(), static_cast<std::size_t>(window_.collects));
+}
+
+TEST_F(AcquisitionWorkerTest, StopWithNoWorkerDoesNothing) {
+    Module1::Thread_Stop = 0;
+    StopAcquisition();
+    EXPECT_EQ(Module1::Thread_Stop, 0);
+}
+
+TEST_F(AcquisitionWorkerTest, ReadFailCountCountsRepliesOfTheWrongLength) {
+    struct Case {
+        int replyLength;
+        int32_t afterOneStep;
+    };
+    for (const Case c : {Case{7, 0}, Case{0, 1}, Case{6, 1}, Case{8, 1}}) {
+        setReplyLength(c.replyLength);
+        window_.resetWorkerEnds();
+        StartAcquisition(window_);
+        collect(1);
+        EXPECT_EQ(Module1::Read_Fail_Count, c.afterOneStep) << "reply of " << c.replyLength << " bytes";
+        stopAndDrain();
+    }
+
+    // Consecutive failures add up; one good reply clears them.
+    setReplyLength(0);
+    window_.resetWorkerEnds();
+    StartAcquisition(window_);
+    collect(5);
+    EXPECT_EQ(Module1::Read_Fail_Count, 5);
+    setReplyLength(7);
+    collect(1);
+    EXPECT_EQ(Module1::Read_Fail_Count, 0);
+    setReplyLength(3);
+    collect(6);
+    EXPECT_EQ(Module1::Read_Fail_Count, 6);
+    stopAndDrain();
+    EXPECT_EQ(Module1::Read_Fail_Count, 6) << "kept after the run";
+}
+
+// Thousands of start and stop requests, at random points of a run and while a
+// worker is still closing: no step skipped or repeated, every reply collected
+// exactly once. Run under ThreadSanitizer too.
+TEST_F(AcquisitionWorkerTest, StartStopStress) {
+    std::mt19937 rng(7);
+    int16_t expectedNext = nextScanStep(Module1::CH_Index);
+    std::size_t commandsBefore = 0;
+    for (int run = 0; run < 400; ++run) {
+        window_.resetWorkerEnds();
+        StartAcquisition(window_);
+        if (rng() % 2) StartAcquisition(window_);
+        const int steps = static_cast<int>(rng() % 4);
+        collect(steps);
+        if (rng() % 2) ASSERT_TRUE(window_.waitForNotification());
+        StopAcquisition();
+        if (rng() % 2) StartAcquisition(window_);  // while closing: ignored
+        if (rng() % 2) StopAcquisition();
+        stopAndDrain();
+        const auto writes = board_->writes();
+        const std::size_t total = board_->scanCommandsReceived();
+        ASSERT_EQ(total, static_cast<std::size_t>(window_.collects));
+        // The writes of this run follow the table from the step after the last one.
+        for (std::size_t i = commandsBefore; i < total; ++i) {
+            const std::string& w = writes[writes.size() - (total - i)];
+            ASSERT_EQ(w.substr(0, 11), kScanCommand[expectedNext]) << "run " << run;
+            expectedNext = nextScanStep(expectedNext);
+        }
+        commandsBefore = total;
+    }
+}

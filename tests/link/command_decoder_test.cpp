@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "link/sim/command_decoder.h"
+#include "link/sim/simulated_board.h"
+
+using namespace boardlink::sim;
+
+TEST(ChannelByte, SelectsSingleInputsAndPairs) {
+    struct Case {
+        int byte;
+        bool valid, differential;
+        int first, second;
+    };
+    const Case cases[] = {
+        {0xB0, true, false, 0, 0},  {0xB8, true, false, 1, 0},  {0xB1, true, false, 2, 0},
+        {0xBA, true, false, 5, 0},  {0xBE, true, false, 13, 0}, {0xBC, true, false, 9, 0},
+        {0xA3, true, true, 6, 7},   {0xA7, true, true, 14, 15}, {0xA8, false, false, 0, 0},
+        {0x30, false, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        ChannelSelection sel;
+        ASSERT_EQ(decodeChannelByte(c.byte, sel), c.valid) << std::hex << c.byte;
+        if (!c.valid) continue;
+        EXPECT_EQ(sel.differential, c.differential) << std::hex << c.byte;
+        EXPECT_EQ(sel.first, c.first) << std::hex << c.byte;
+        if (c.differential) {
+            EXPECT_EQ(sel.second, c.second) << std::hex << c.byte;
+        }
+    }
+}
+
+TEST(CommandDecoder, FramesCommandsInPaddedBlocksAndSplitStreams) {
+    CommandDecoder d;
+    const std::string block = "MSxLTA5RRXZ" + std::string(245, ' ');
+    auto cmds = d.feed(block.data(), block.size());
+    ASSERT_EQ(cmds.size(), 1u);
+    EXPECT_EQ(cmds[0].kind, Command::Kind::Scan);
+    EXPECT_EQ(cmds[0].channelByte, 0xA5);
+
+    // Split across writes, with junk in between that is skipped.
+    EXPECT_TRUE(d.feed("I", 1).empty());
+    cmds = d.feed("Z??MSxLT", 8);
+    ASSERT_EQ(cmds.size(), 1u);
+    EXPECT_EQ(cmds[0].kind, Command::Kind::Identify);
+    cmds = d.feed("B8RRXZ", 6);
+    ASSERT_EQ(cmds.size(), 1u);
+    EXPECT_EQ(cmds[0].channelByte, 0xB8);
+
+    // Lower-case channel digits are not the controller's language.
+    EXPECT_TRUE(d.feed("MSxLTb8RRXZ", 11).empty());
+}
+
+TEST(SimulatedBoard, RepliesCarryTheChannelSelectedByThePreviousCommand) {
+    SimulatedBoard board;
+    board.setNoiseCodes(0);
+    board.setClock([] { return 3.0; });
+    const BoardModel model;
+    const auto in = model.inputsFor(BoardModel::loadsAt(3.0));
+    const auto reply = [&](const char* command) {
+        const std::string block = command + std::string(245, ' ');
+        board.hostWrites(block.data(), block.size());
+        char out[256];
+        return std::string(out, board.hostReads(out, sizeof out));
+    };
+    reply("MSxLTA3RRXZ");  // selects CH06 - CH07
+    EXPECT_EQ(reply("MSxLTB9RRXZ"), SimulatedBoard::readingReply(BoardModel::exactCode(in[6] - in[7])));
+    EXPECT_EQ(reply("MSxLTB0RRXZ"), SimulatedBoard::readingReply(BoardModel::exactCode(in[3])));
+}
