@@ -1,0 +1,61 @@
+#include "panel/FormMain.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+
+namespace panel {
+
+FormMain::FormMain(QWidget* parent) : QMainWindow(parent) {
+    buildWindow();
+    connectHandlers();
+    urlOpener_ = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+}
+
+FormMain::~FormMain() {
+    // The worker reports to this window: it must be gone before the window is.
+    boardlink::StopAcquisition();
+    boardlink::JoinWorker();
+}
+
+bool FormMain::ticked(int n) const { return circuit(n).check->checkState() == Qt::Checked; }
+
+void FormMain::connectHandlers() {
+    connect(ExitBtn, &QPushButton::clicked, this, &FormMain::ExitBtn_Click);
+    connect(mnuExit, &QAction::triggered, this, &FormMain::mnuExit_Click);
+    connect(Timer1, &QTimer::timeout, this, &FormMain::Timer1_Timer);
+    connect(MAINtimer, &QTimer::timeout, this, &FormMain::MAINtimer_Timer);
+    connect(CollectDone, &QPushButton::clicked, this, &FormMain::CollectDone_Click);
+    connect(Command_START, &QPushButton::clicked, this, &FormMain::Command_START_Click);
+    connect(Command_PAUSE, &QPushButton::clicked, this, &FormMain::Command_PAUSE_Click);
+    connect(Command_RESET, &QPushButton::clicked, this, &FormMain::Command_RESET_Click);
+    // The user picking an entry, not a programmatic change of the index.
+    connect(Combo1, qOverload<int>(&QComboBox::activated), this, &FormMain::Combo1_Click);
+    connect(cmdOK, &QPushButton::clicked, this, &FormMain::cmdOK_Click);
+    connect(mnuCalibrate, &QMenu::aboutToShow, this, &FormMain::mnuCalibrate_Click);
+    connect(cmdDefault, &QPushButton::clicked, this, &FormMain::cmdDefault_Click);
+    connect(cmdSet, &QPushButton::clicked, this, &FormMain::cmdSet_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &FormMain::cmdCancel_Click);
+    for (int n = 1; n <= 6; ++n) {
+        connect(circuit(n).calibrationItem, &QAction::triggered, this, [this, n] { CalibrationItem_Click(n); });
+        connect(circuit(n).productPageItem, &QAction::triggered, this, [this, n] { ProductPageItem_Click(n); });
+    }
+}
+
+// The window has no close button; a close request from the window manager
+// (a key or a menu of its own) ends the program the way the exit button does.
+void FormMain::closeEvent(QCloseEvent* event) {
+    if (unloading_) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    ExitBtn_Click();
+}
+
+}  // namespace panel

@@ -1,0 +1,171 @@
+#pragma once
+
+// The one window of the program: its controls, the panel state and every
+// handler. The handlers are split over the files of this folder by concern.
+
+#include <QMainWindow>
+#include <QUrl>
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "core/panel_state.h"
+#include "link/controller_link.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTimer;
+
+namespace panel {
+
+class PictureBox;
+
+class FormMain : public QMainWindow, public core::PanelState, public boardlink::CollectTarget {
+    Q_OBJECT
+
+public:
+    explicit FormMain(QWidget* parent = nullptr);
+    ~FormMain() override;
+
+    // --- start-up and shutdown ------------------------------------------
+    void Form_Load();
+    void IdentifyBoard();
+    void ShowBoardView();
+    void ShowJumperView();
+    void ShowCalView();
+    void ExitBtn_Click();  // the exit action
+    void mnuExit_Click();
+    void Timer1_Timer();
+
+    // --- acquisition hand-off -------------------------------------------
+    void postCollect(std::shared_ptr<boardlink::AutoResetEvent> runEvent) override;
+    void postWorkerEnded() override;
+    void CollectDone_Click();  // the collect step
+
+    // --- readouts -------------------------------------------------------
+    void UpdateVOUT(int circuit);  // circuit 1..6
+
+    // --- run control ----------------------------------------------------
+    void Command_START_Click();
+    void Command_PAUSE_Click();
+    void Command_RESET_Click();
+    void LockSelection();
+    void UnlockSelection();
+    void EnableReadouts();
+    void FreezeReadouts();
+
+    // --- supervisor tick ------------------------------------------------
+    void MAINtimer_Timer();
+
+    // --- gain and jumper guide ------------------------------------------
+    void Combo1_Click();
+    void ShowGainPrompt();
+    void HideGainPrompt();
+    void DrawJumperFigure();
+    void cmdOK_Click();
+
+    // --- calibration panel ----------------------------------------------
+    void mnuCalibrate_Click();
+    void CalibrationItem_Click(int circuit);  // circuit 1..6
+    void cmdDefault_Click();
+    void cmdSet_Click();
+    void cmdCancel_Click();
+
+    // --- product pages --------------------------------------------------
+    void ProductPageItem_Click(int item);  // item 1..6
+    // How an address reaches the user's browser; replaceable so that the
+    // addresses can be checked without starting one.
+    void setUrlOpener(std::function<void(const QUrl&)> opener) { urlOpener_ = std::move(opener); }
+
+    // The controls of one circuit (1..6), for the per-circuit tables.
+    struct CircuitControls {
+        QCheckBox* check;
+        QLabel* description;
+        QLabel* currentLabel;
+        QLineEdit* current;
+        QLabel* voltageLabel;
+        QLineEdit* voltage;
+        QAction* calibrationItem;
+        QAction* productPageItem;
+    };
+    const CircuitControls& circuit(int n) const { return circuits_[static_cast<std::size_t>(n - 1)]; }
+
+    // A check box counts as ticked when its value is 1.
+    bool ticked(int n) const;
+
+signals:
+    // Timer1 has unloaded the window: the program ends.
+    void unloaded();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+public:
+    // Controls, by the names the handlers use.
+    QCheckBox *Check1, *Check2, *Check3, *Check4, *Check5, *Check6;
+    QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6;
+    QLabel *Label_Current1, *Label_Current2, *Label_Current3, *Label_Current4, *Label_Current5, *Label_Current6;
+    QLineEdit *Current1, *Current2, *Current3, *Current4, *Current5, *Current6;
+    QLabel *Label_Voltage1, *Label_Voltage2, *Label_Voltage3, *Label_Voltage4, *Label_Voltage5, *Label_Voltage6;
+    QLineEdit *Voltage1, *Voltage2, *Voltage3, *Voltage4, *Voltage5, *Voltage6;
+
+    QLabel* Label7;
+    QPushButton* ExitBtn;
+    PictureBox* Picture_EVK21B;
+    PictureBox* Picture_CAL_FACTOR;
+    PictureBox* Picture_QZB558_JP;
+    QComboBox* Combo1;
+    QLineEdit *ComboText1, *ComboText2, *ComboText3, *ComboText4, *ComboText5;
+    QPushButton *Command_START, *Command_PAUSE, *Command_RESET;
+    QLabel* Label8;
+    QPushButton* CollectDone;
+    QLabel* Label9;
+    QLabel* LoggerText;
+    QTimer* MAINtimer;
+    QTimer* Timer1;
+
+    // Calibration panel.
+    QLabel *Label_CAL, *Equation_I, *I_scaling, *I_offset, *Equation_V, *V_scaling, *V_offset;
+    QLineEdit *Text1, *Text2, *Text3, *Text4;
+    QPushButton *cmdSet, *cmdDefault, *cmdCancel;
+
+    // Jumper panel.
+    QLabel *JPLabel1, *JPLabel2;
+    QPushButton* cmdOK;
+
+    // Menus.
+    QMenu *mnuFile, *mnuView, *mnuViewProductPage, *mnuTools, *mnuCalibrate;
+    QAction* mnuExit;
+    QAction *mnuQZA4470KVT4_DS, *mnuQZA4480WNP6_DS, *mnuQZB558WNP6_DS, *mnuQZB592XRWNP6_DS, *mnuQZD3320VT4_DS,
+        *mnuQZE5590_1KJR_DS;
+    QAction *mnuQZA4470KVT4_CAL, *mnuQZA4480WNP6_CAL, *mnuQZB558WNP6_CAL, *mnuQZB592XRWNP6_CAL, *mnuQZD3320VT4_CAL,
+        *mnuQZE5590_1KJR_CAL;
+
+private:
+    void buildWindow();
+    void buildSelectionAndReadouts(QWidget* client);
+    void buildOtherControls(QWidget* client);
+    void buildCalibrationPanel();
+    void buildJumperPanel();
+    void buildMenus();
+    void setFocusOrder();
+    void connectHandlers();
+    void toReadoutMode(int n);
+    void toSelectionMode(int n);
+    void restoreStatusLine();
+
+    std::array<CircuitControls, 6> circuits_{};
+    std::function<void(const QUrl&)> urlOpener_;
+    // The event of the run whose notification is being collected.
+    std::shared_ptr<boardlink::AutoResetEvent> collectEvent_;
+    // START found the previous worker still closing: start once it has ended.
+    bool startPending_ = false;
+    bool unloading_ = false;
+};
+
+}  // namespace panel

@@ -1,0 +1,56 @@
+#include "panel/picture_box.h"
+
+#include <QPainter>
+#include <QPen>
+
+#include "panel/twips.h"
+
+namespace panel {
+
+PictureBox::PictureBox(QWidget* parent, bool bordered) : QFrame(parent) {
+    if (bordered) {
+        setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        setLineWidth(2);
+    }
+    setAutoFillBackground(true);
+}
+
+void PictureBox::setPicture(const QPixmap& picture) {
+    picture_ = picture;
+    update();
+}
+
+void PictureBox::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    QImage resized(contentsRect().size(), QImage::Format_ARGB32_Premultiplied);
+    resized.fill(Qt::transparent);
+    if (!drawing_.isNull()) {
+        QPainter p(&resized);
+        p.drawImage(0, 0, drawing_);
+    }
+    drawing_ = resized;
+}
+
+void PictureBox::clearDrawing() {
+    drawing_.fill(Qt::transparent);
+    update();
+}
+
+void PictureBox::drawRectTwips(int left, int top, int right, int bottom, QColor colour, int penPixels) {
+    QPainter p(&drawing_);
+    p.setPen(QPen(colour, penPixels, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRect(QPoint(px(left), px(top)), QPoint(px(right), px(bottom))));
+    update();
+}
+
+void PictureBox::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event);
+    QPainter p(this);
+    const QRect inner = contentsRect();
+    p.setClipRect(inner);
+    if (!picture_.isNull()) p.drawPixmap(inner.topLeft(), picture_);
+    p.drawImage(inner.topLeft(), drawing_);
+}
+
+}  // namespace panel

@@ -1,0 +1,34 @@
+// The readout procedure of a circuit: both boxes' texts, then both colours.
+
+#include <QLineEdit>
+
+#include "measure/circuits.h"
+#include "panel/FormMain.h"
+
+namespace panel {
+namespace {
+
+void setTextColour(QLineEdit* box, uint32_t bgr) {
+    const QColor colour(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
+                        static_cast<int>((bgr >> 16) & 0xFF));
+    QPalette pal = box->palette();
+    // Kept in every state, so a frozen (disabled) readout still shows its colour.
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        pal.setColor(group, QPalette::Text, colour);
+    }
+    box->setPalette(pal);
+}
+
+}  // namespace
+
+void FormMain::UpdateVOUT(int n) {
+    const measure::Readout current = measure::currentReadout(n, *this);
+    const measure::Readout voltage = measure::voltageReadout(n, *this);
+    const CircuitControls& c = circuit(n);
+    c.current->setText(QString::fromStdString(current.text));
+    c.voltage->setText(QString::fromStdString(voltage.text));
+    setTextColour(c.current, current.colour);
+    setTextColour(c.voltage, voltage.colour);
+}
+
+}  // namespace panel

@@ -1,0 +1,68 @@
+#pragma once
+
+// A window on a simulated board with instant reads. Tests drive the handlers
+// and the tick directly rather than waiting for timers.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <memory>
+
+#include "link/controller_link.h"
+#include "link/sim/simulated_driver.h"
+#include "panel/FormMain.h"
+#include "panel/picture_box.h"
+
+class FormFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        using namespace boardlink;
+        Module1::FT_InBuf = FixedBuffer{};
+        Module1::FT_OutBuf = FixedBuffer{};
+        Module1::FT_IDBuf = FixedBuffer{};
+        Module1::ID_String.clear();
+        Module1::CH_Index = 0;
+        Module1::Read_Fail_Count = 0;
+        board = std::make_shared<sim::SimulatedBoard>();
+        board->setNoiseCodes(0);
+        board->setClock([] { return 20.0; });
+        driver = std::make_shared<sim::SimulatedDriver>(board);
+        driver->setInstantReads(true);
+        setDriver(driver);
+    }
+    void TearDown() override { form.reset(); }
+
+    // Creates the window and runs its load handler.
+    panel::FormMain& load() {
+        form = std::make_unique<panel::FormMain>();
+        form->Form_Load();
+        return *form;
+    }
+    void setFaults(const std::function<void(boardlink::sim::Faults&)>& change) {
+        boardlink::sim::Faults f = board->faults();
+        change(f);
+        board->setFaults(f);
+    }
+    // Runs the window's event loop until `pred` holds or `ms` pass.
+    template <class Pred>
+    static bool processUntil(Pred pred, int ms = 5000) {
+        QElapsedTimer t;
+        t.start();
+        while (!pred()) {
+            if (t.elapsed() > ms) return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        return true;
+    }
+    static bool workerGone() { return boardlink::Module1::Thread_Running == 0; }
+
+    std::shared_ptr<boardlink::sim::SimulatedBoard> board;
+    std::shared_ptr<boardlink::sim::SimulatedDriver> driver;
+    std::unique_ptr<panel::FormMain> form;
+};

@@ -1,0 +1,134 @@
+#include <QComboBox>
+
+#include "form_fixture.h"
+
+namespace {
+
+class SupervisorTickTest : public FormFixture {
+protected:
+    void SetUp() override {
+        FormFixture::SetUp();
+        load();
+    }
+    panel::FormMain& f() { return *form; }
+    bool exiting() { return !f().MAINtimer->isActive() && f().Timer1->isActive(); }
+};
+
+}  // namespace
+
+// Run state 0: status line and START after one tick, by jumper confirmation,
+// ticked boxes and an open calibration panel.
+TEST_F(SupervisorTickTest, GatesStartAndWritesTheStatusLineWhileChoosing) {
+    struct Row {
+        float jumper;
+        std::vector<int> ticked;
+        bool calibrationOpen;
+        const char* status;  // nullptr: unchanged
+        bool startEnabled;
+    };
+    const Row rows[] = {
+        {0, {3}, false, "SET QZB558WNP6 GAIN WITH JUMPERS", false},
+        {0, {1, 3}, true, "SET QZB558WNP6 GAIN WITH JUMPERS", false},
+        {0, {}, true, "CHOOSE CURRENT SENSE TECHNIQUE", false},
+        {0, {1}, false, "READY TO START DATA AQUISITION", true},
+        {0, {5, 6}, true, nullptr, true},
+        {1, {3}, false, "READY TO START DATA AQUISITION", true},
+        {1, {2, 3}, true, nullptr, true},
+        {1, {}, false, nullptr, false},
+    };
+    for (const Row& r : rows) {
+        for (int n = 1; n <= 6; ++n) f().circuit(n).check->setChecked(false);
+        for (int n : r.ticked) f().circuit(n).check->setChecked(true);
+        f().Jumper_Setting = r.jumper;
+        f().CAL_FACTOR_Label = r.calibrationOpen ? f().kTrue : f().kFalse;
+        f().Label7->setText("before");
+        f().Command_START->setEnabled(!r.startEnabled);
+        f().MAINtimer_Timer();
+        const QString expected = r.status ? QString(r.status) : QString("before");
+        EXPECT_EQ(f().Label7->text(), expected) << "row with jumper " << r.jumper << ", " << r.ticked.size() << " ticked";
+        EXPECT_EQ(f().Command_START->isEnabled(), r.startEnabled) << "row with jumper " << r.jumper;
+    }
+    EXPECT_FALSE(exiting());
+}
+
+TEST_F(SupervisorTickTest, AcquiringAndPausedOnlyGateStart) {
+    f().Check1->setChecked(true);
+    f().Command_START_Click();
+    f().Label7->setText("title of a panel");
+    f().MAINtimer_Timer();
+    EXPECT_FALSE(f().Command_START->isEnabled());
+    EXPECT_EQ(f().Label7->text(), "title of a panel");
+    f().Command_PAUSE_Click();
+    f().Command_START->setEnabled(false);
+    f().MAINtimer_Timer();
+    EXPECT_TRUE(f().Command_START->isEnabled());
+}
+
+TEST_F(SupervisorTickTest, FailureWatchExitsAboveFiveFailedRepliesInAnyState) {
+    for (int16_t state : {0, 1, 2}) {
+        load();
+        f().DATA_ACQ_State = state;
+        boardlink::Module1::Read_Fail_Count = 5;
+        f().MAINtimer_Timer();
+        EXPECT_FALSE(exiting()) << "state " << state;
+        boardlink::Module1::Read_Fail_Count = 6;
+        f().MAINtimer_Timer();
+        EXPECT_TRUE(exiting()) << "state " << state;
+    }
+    boardlink::Module1::Read_Fail_Count = 0;
+}
+
+TEST_F(SupervisorTickTest, LostIdentificationIsActedOnOnlyWithoutAWorker) {
+    f().Check1->setChecked(true);
+    f().Command_START_Click();
+    setFaults([](auto& faults) { faults.identification = "NOBOARD"; });
+    f().Initialize = f().kFalse;
+    f().MAINtimer_Timer();
+    EXPECT_FALSE(exiting()) << "a worker runs";
+    const std::size_t identifications = board->writes().size();
+
+    f().Command_PAUSE_Click();
+    ASSERT_TRUE(processUntil(workerGone));
+    f().Initialize = f().kTrue;
+    f().MAINtimer_Timer();  // identifies: the board now answers something else
+    EXPECT_EQ(f().Initialize, f().kFalse);
+    EXPECT_FALSE(exiting());
+    EXPECT_GT(board->writes().size(), identifications);
+    f().MAINtimer_Timer();
+    EXPECT_TRUE(exiting());
+}
+
+TEST_F(SupervisorTickTest, ATickThatExitsStillRunsItsOtherSteps) {
+    f().Initialize = f().kFalse;
+    f().Check3->setChecked(true);
+    f().MAINtimer_Timer();
+    EXPECT_TRUE(exiting());
+    EXPECT_EQ(f().Label7->text(), "SET QZB558WNP6 GAIN WITH JUMPERS");
+    EXPECT_FALSE(f().Combo1->isHidden());
+    EXPECT_FALSE(f().ComboText1->isHidden());
+}
+
+TEST_F(SupervisorTickTest, GainPromptThenJumperFigureWhileCircuitThreeIsChosen) {
+    f().Check3->setChecked(true);
+    f().MAINtimer_Timer();
+    EXPECT_FALSE(f().Combo1->isHidden());
+    EXPECT_FALSE(f().ComboText5->isHidden());
+    EXPECT_TRUE(f().Picture_QZB558_JP->isHidden());
+
+    f().Combo1->setCurrentIndex(1);
+    f().Combo1_Click();
+    f().MAINtimer_Timer();
+    EXPECT_TRUE(f().ComboText1->isHidden());
+    EXPECT_FALSE(f().Picture_QZB558_JP->isHidden());
+    EXPECT_EQ(f().focusWidget(), f().cmdOK);
+
+    f().cmdOK_Click();
+    f().MAINtimer_Timer();
+    EXPECT_FALSE(f().Picture_EVK21B->isHidden()) << "no redraw once confirmed";
+    EXPECT_EQ(f().Label7->text(), "READY TO START DATA AQUISITION");
+
+    f().Command_START_Click();  // circuit 3 in readout mode: list and prompt hidden
+    f().MAINtimer_Timer();
+    EXPECT_TRUE(f().Combo1->isHidden());
+    EXPECT_TRUE(f().ComboText1->isHidden());
+}
