@@ -9,9 +9,14 @@
 #include <QPushButton>
 #include <QTimer>
 
+// The pictures are compiled into this static library; nothing else refers to
+// them, so the linker would drop them unless they are registered explicitly.
+static void registerPictures() { Q_INIT_RESOURCE(assets); }
+
 namespace panel {
 
 FormMain::FormMain(QWidget* parent) : QMainWindow(parent) {
+    registerPictures();
     buildWindow();
     connectHandlers();
     urlOpener_ = [](const QUrl& url) { QDesktopServices::openUrl(url); };

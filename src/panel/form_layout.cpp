@@ -14,6 +14,7 @@
 #include "measure/circuits.h"
 #include "panel/FormMain.h"
 #include "panel/fonts.h"
+#include "panel/formula_label.h"
 #include "panel/picture_box.h"
 #include "panel/twips.h"
 
@@ -43,6 +44,16 @@ QLabel* makeLabel(QWidget* parent, const QString& caption, Place p, const QFont*
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setTextFormat(Qt::PlainText);
     if (font) label->setFont(*font);
+    return label;
+}
+
+// The formula captions keep their three lines by a layout of their own.
+QLabel* formulaLabel(QWidget* parent, const QString& caption, Place p, const QFont& font) {
+    auto* label = placed(new FormulaLabel(caption, parent), p);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
     return label;
 }
 
@@ -227,12 +238,12 @@ void FormMain::buildCalibrationPanel() {
     const QFont bold = panelFont(kSansSerif, 8.25, true);
     const QFont boxFont = panelFont(kSansSerif, 9.75, true);
     Label_CAL = makeLabel(p, QStringLiteral("Label_CAL"), {120, 0, 3975, 495}, &bold);
-    Equation_I = makeLabel(p, QStringLiteral("Equation_I"), {120, 600, 5160, 615}, &bold);
+    Equation_I = formulaLabel(p, QStringLiteral("Equation_I"), {120, 600, 5160, 615}, bold);
     I_scaling = makeLabel(p, QStringLiteral("I_scaling"), {120, 1320, 2415, 255}, &bold);
     Text1 = makeTextBox(p, QStringLiteral("Text1"), {3360, 1320, 855, 315}, boxFont);
     I_offset = makeLabel(p, QStringLiteral("I_offset"), {120, 1800, 2535, 255}, &bold);
     Text2 = makeTextBox(p, QStringLiteral("Text2"), {3360, 1800, 855, 315}, boxFont);
-    Equation_V = makeLabel(p, QString(), {120, 2280, 5160, 615}, &bold);
+    Equation_V = formulaLabel(p, QString(), {120, 2280, 5160, 615}, bold);
     V_scaling = makeLabel(p, QStringLiteral("V_scaling"), {120, 3000, 2655, 255}, &bold);
     Text3 = makeTextBox(p, QStringLiteral("Text3"), {3360, 3000, 855, 315}, boxFont);
     V_offset = makeLabel(p, QStringLiteral("V_offset"), {120, 3480, 3015, 255}, &bold);

@@ -22,6 +22,13 @@ void PictureBox::setPicture(const QPixmap& picture) {
 
 void PictureBox::resizeEvent(QResizeEvent* event) {
     QFrame::resizeEvent(event);
+    fitDrawingToBox();
+}
+
+// A hidden box gets its resize event only when first shown, but may be drawn
+// on before that: size the layer from the geometry whenever it is needed.
+void PictureBox::fitDrawingToBox() {
+    if (drawing_.size() == contentsRect().size()) return;
     QImage resized(contentsRect().size(), QImage::Format_ARGB32_Premultiplied);
     resized.fill(Qt::transparent);
     if (!drawing_.isNull()) {
@@ -32,11 +39,13 @@ void PictureBox::resizeEvent(QResizeEvent* event) {
 }
 
 void PictureBox::clearDrawing() {
+    fitDrawingToBox();
     drawing_.fill(Qt::transparent);
     update();
 }
 
 void PictureBox::drawRectTwips(int left, int top, int right, int bottom, QColor colour, int penPixels) {
+    fitDrawingToBox();
     QPainter p(&drawing_);
     p.setPen(QPen(colour, penPixels, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     p.setBrush(Qt::NoBrush);

@@ -28,6 +28,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void fitDrawingToBox();
+
     QPixmap picture_;
     QImage drawing_;
 };

@@ -1,0 +1,55 @@
+#include <QElapsedTimer>
+
+#include "form_fixture.h"
+#include "link/sim/board_model.h"
+#include "measure/circuits.h"
+
+namespace {
+
+QColor textColour(const QLineEdit* box) { return box->palette().color(QPalette::Active, QPalette::Text); }
+
+QColor fromBgr(uint32_t bgr) {
+    return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF), static_cast<int>(bgr >> 16));
+}
+
+void waitMs(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+}  // namespace
+
+// The whole chain on the simulated board with the window's own timers: the
+// readouts show the model's loads, in the colours of their bands.
+TEST_F(FormFixture, ReadoutsShowTheSimulatedLoadsAndFreezeOnPause) {
+    constexpr double kSeconds = 20.0;  // the fixture's board clock
+    panel::FormMain& f = load();
+    f.Check1->setChecked(true);
+    f.Check4->setChecked(true);
+    f.Check6->setChecked(true);
+    waitMs(250);  // a tick enables START
+    ASSERT_TRUE(f.Command_START->isEnabled());
+    f.Command_START->click();
+    const std::size_t target = board->scanCommandsReceived() + 2 * boardlink::kScanSteps + 1;
+    ASSERT_TRUE(processUntil([&] { return board->scanCommandsReceived() >= target; }));
+    waitMs(250);  // at least one tick refreshes the readouts
+
+    const auto loads = boardlink::sim::BoardModel::loadsAt(kSeconds);
+    for (int n : {1, 4, 6}) {
+        const auto& c = f.circuit(n);
+        const auto& load = loads[static_cast<std::size_t>(n - 1)];
+        EXPECT_NEAR(c.current->text().trimmed().chopped(1).toDouble(), load.current, 0.006) << "circuit " << n;
+        EXPECT_NEAR(c.voltage->text().trimmed().chopped(1).toDouble(), load.voltage, 0.006) << "circuit " << n;
+        const auto& limits = measure::kCircuits[n - 1];
+        EXPECT_EQ(textColour(c.current), fromBgr(measure::chooseColour(static_cast<float>(load.current), limits.currentLimits)));
+        EXPECT_EQ(textColour(c.voltage), fromBgr(measure::chooseColour(static_cast<float>(load.voltage), limits.voltageLimits)));
+    }
+
+    f.Command_PAUSE->click();
+    ASSERT_TRUE(processUntil(workerGone));
+    f.V1_constant *= 2;  // a change while paused must not show
+    const QString frozen = f.Voltage1->text();
+    waitMs(450);
+    EXPECT_EQ(f.Voltage1->text(), frozen);
+}
