@@ -58,9 +58,16 @@ std::string usageText(const std::string& programName) {
            "  --help         this text\n"
            "  --version      the program's version\n"
            "\n"
-           "Without a board that identifies itself the window closes again after a moment.\n"
-           "USB access without root: install the udev rule shipped with the program\n"
-           "(see the README, 'Running with the real board') and plug the board in again.\n";
+           "Without a board that identifies itself the window closes again after a moment;\n"
+           "the same happens when the USB controller is missing or may not be opened.\n"
+           "\n"
+           "USB access without root needs the udev rule 60-evk21.rules, which opens FTDI\n"
+           "controllers (vendor 0403) to the logged-in user and to the group plugdev.\n"
+           "Installed with the program it is in PREFIX/lib/udev/rules.d (udev reads\n"
+           "/usr/lib/udev/rules.d and /etc/udev/rules.d); from the sources:\n"
+           "  sudo cp packaging/linux/60-evk21.rules /etc/udev/rules.d/\n"
+           "  sudo udevadm control --reload-rules\n"
+           "then unplug the board and plug it in again.\n";
 }
 
 }  // namespace core

@@ -1,6 +1,9 @@
 #include "link/backends/serial_driver.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QSerialPort>
 
 namespace boardlink {
@@ -30,6 +33,9 @@ public:
             if (!port_->waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) break;
         }
         written = static_cast<uint32_t>(n - port_->bytesToWrite());
+        // What did not go out in time is dropped rather than sent ahead of the
+        // next command (and a port that has gone does not pile it up).
+        if (port_->bytesToWrite() > 0) port_->clear(QSerialPort::Output);
         return written == count;
     }
 
@@ -63,10 +69,20 @@ private:
     uint32_t writeTimeoutMs_ = 0;
 };
 
+// Qt Serial Port sets up socket notifiers even when it is used only through
+// its blocking calls, and a notifier needs an event dispatcher on its thread.
+// The worker is a plain thread without one; a dispatcher that never runs is
+// enough, and Qt removes it when the thread ends.
+void ensureEventDispatcher() {
+    if (QAbstractEventDispatcher::instance() || !QCoreApplication::instance()) return;
+    QEventLoop installsTheDispatcher;
+}
+
 }  // namespace
 
 std::unique_ptr<Device> SerialDriver::open(int index) {
     if (index != 0) return makeDeadDevice();
+    ensureEventDispatcher();
     auto port = std::make_unique<QSerialPort>(QString::fromStdString(path_));
     if (!port->open(QIODevice::ReadWrite)) return makeDeadDevice();
     return std::make_unique<SerialDevice>(std::move(port));

@@ -2,6 +2,7 @@
 
 #include <ftdi.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -18,7 +19,10 @@ public:
     bool setTimeouts(uint32_t readMs, uint32_t writeMs) override {
         if (!ctx_) return false;
         readTimeoutMs_ = readMs;
-        ctx_->usb_write_timeout = static_cast<int>(writeMs);
+        // No single USB transfer may outlast the read timeout (0 would mean
+        // no limit at all to libusb).
+        ctx_->usb_read_timeout = static_cast<int>(std::max<uint32_t>(readMs, 1));
+        ctx_->usb_write_timeout = static_cast<int>(std::max<uint32_t>(writeMs, 1));
         return true;
     }
 
@@ -51,7 +55,9 @@ public:
 
     void close() override {
         if (!ctx_) return;
-        ftdi_usb_close(ctx_);  // gives the interface back to the kernel's serial driver
+        // Releasing the interface lets libusb attach the kernel's serial
+        // driver again (the detach mode chosen at open).
+        ftdi_usb_close(ctx_);
         ftdi_free(ctx_);
         ctx_ = nullptr;
     }
@@ -74,9 +80,16 @@ std::unique_ptr<Device> UsbDriver::open(int index) {
         ftdi_device_list* entry = list;
         for (int i = 0; i < index; ++i) entry = entry->next;
         ftdi_set_interface(ctx, INTERFACE_ANY);
+        // The kernel's serial driver (ttyUSB) holds the interface while the
+        // board is plugged in. Take it only while the device is open and hand
+        // it back at close, so that `--port /dev/ttyUSB0` keeps working
+        // between runs; libftdi's default detaches without ever reattaching.
+        // libftdi 1.5 has no setter for this, only the context's field.
+        ctx->module_detach_mode = AUTO_DETACH_REATACH_SIO_MODULE;
         opened = ftdi_usb_open_dev(ctx, entry->dev);
     }
     if (list) ftdi_list_free(&list);
+    // No device, or no permission to open it (see the udev rule): no board.
     if (opened < 0) {
         ftdi_free(ctx);
         return makeDeadDevice();

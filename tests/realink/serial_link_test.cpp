@@ -1,0 +1,84 @@
+// The program's link through the serial backend to evk21-sim on a
+// pseudo-terminal: what goes over the line and what comes back into the
+// readings.
+
+#include <sstream>
+#include <string>
+
+#include "link/sim/board_model.h"
+#include "measure/reading_code.h"
+#include "real_link_fixture.h"
+
+using namespace boardlink;
+
+namespace {
+
+// One line of the simulator's command log.
+struct LoggedCommand {
+    std::size_t bytes = 0;
+    std::string text;
+    std::string padding;  // e.g. "+ 245 spaces"
+};
+
+LoggedCommand parseLogLine(const std::string& line) {
+    std::istringstream in(line);
+    double seconds = 0;
+    std::string unit;
+    LoggedCommand c;
+    in >> seconds >> c.bytes >> unit >> c.text;
+    std::getline(in, c.padding);
+    c.padding.erase(0, c.padding.find_first_not_of(' '));
+    return c;
+}
+
+double converted(double volts) { return measure::codeToVolts(sim::BoardModel::exactCode(volts)); }
+
+using SerialLinkTest = RealLinkTest;
+
+}  // namespace
+
+TEST_F(SerialLinkTest, IdentifiesThenScansOneCycleIntoTheModelsVoltages) {
+    startSimulator({"--noise", "0", "--freeze-time", "12.5"});
+    ASSERT_TRUE(IdentifyBoard());
+    EXPECT_EQ(Module1::ID_String, "QZA4480");
+
+    StartAcquisition(window_);
+    for (int step = 1; step < kScanSteps; ++step) EXPECT_EQ(collectStepFailCount(), 0) << "reply " << step << " was not 7 bytes";
+    stopAfterNextStep();
+    EXPECT_EQ(Module1::Read_Fail_Count, 0);
+    EXPECT_EQ(window_.collects, kScanSteps);
+
+    const auto log = sim_->logLines(1 + kScanSteps);
+    ASSERT_EQ(log.size(), 1u + kScanSteps) << "one identification and one cycle of scan commands";
+    const LoggedCommand id = parseLogLine(log[0]);
+    EXPECT_EQ(id.bytes, 2u) << log[0];
+    EXPECT_EQ(id.text, "IZ");
+    EXPECT_EQ(id.padding, "");
+    for (int i = 0; i < kScanSteps; ++i) {
+        const LoggedCommand scan = parseLogLine(log[1 + i]);
+        const int step = (i + 1) % kScanSteps;  // the first run starts at step 1
+        EXPECT_EQ(scan.bytes, 256u) << log[1 + i];
+        EXPECT_EQ(scan.text, kScanCommand[step]) << "scan " << i;
+        EXPECT_EQ(scan.padding, "+ 245 spaces") << log[1 + i];
+    }
+
+    // One cycle fills every input: the first reply carries the channel the
+    // converter has selected at power-up, CH00.
+    const sim::BoardModel model;
+    const auto in = model.inputsFor(sim::BoardModel::loadsAt(12.5));
+    const core::PanelState& s = window_.state;
+    EXPECT_DOUBLE_EQ(s.VoltageReadCH00, converted(in[0]));
+    EXPECT_DOUBLE_EQ(s.VoltageReadCH01, converted(in[1]));
+    EXPECT_DOUBLE_EQ(s.VoltageReadCH02, converted(in[2]));
+    EXPECT_DOUBLE_EQ(s.VoltageReadCH03, converted(in[3]));
+    EXPECT_DOUBLE_EQ(s.VoltageReadCH04, converted(in[4]));
+    EXPECT_DOUBLE_EQ(s.VoltageReadCH05, converted(in[5]));
+    EXPECT_DOUBLE_EQ(s.VoltageReadCH06CH07, converted(in[6] - in[7]));
+    EXPECT_DOUBLE_EQ(s.VoltageReadCH08, converted(in[8]));
+    EXPECT_DOUBLE_EQ(s.VoltageReadCH09, converted(in[9]));
+    EXPECT_DOUBLE_EQ(s.VoltageReadCH10CH11, converted(in[10] - in[11]));
+    EXPECT_DOUBLE_EQ(s.VoltageReadCH12CH13, converted(in[12] - in[13]));
+    EXPECT_DOUBLE_EQ(s.VoltageReadCH13, converted(in[13]));
+    EXPECT_DOUBLE_EQ(s.VoltageReadCH14CH15, converted(in[14] - in[15]));
+    EXPECT_TRUE(sim_->stop()) << "the simulator ends cleanly on SIGTERM";
+}
