@@ -262,7 +262,9 @@ TEST_F(AcquisitionWorkerTest, StartStopStress) {
         if (rng() % 2) StartAcquisition(window_);
         const int steps = static_cast<int>(rng() % 4);
         collect(steps);
-        if (rng() % 2) ASSERT_TRUE(window_.waitForNotification());
+        if (rng() % 2) {
+            ASSERT_TRUE(window_.waitForNotification());
+        }
         StopAcquisition();
         if (rng() % 2) StartAcquisition(window_);  // while closing: ignored
         if (rng() % 2) StopAcquisition();
