@@ -1,0 +1,45 @@
+#include <cstring>
+
+#include "form_fixture.h"
+
+using boardlink::Module1::CH_Index;
+using boardlink::Module1::FT_InBuf;
+
+// The collect step as the window runs it, one reply at a time.
+TEST_F(FormFixture, CollectStepStoresTheReplyOfTheStepAndLabelsStepZero) {
+    panel::FormMain& f = load();
+    struct Case {
+        int16_t step;
+        const char* reply;  // bytes delivered over what the buffer held
+        double* input;
+        double volts;
+        bool labels;
+    };
+    const Case cases[] = {
+        {1, "200000\r", &f.VoltageReadCH00, 0.0, false},
+        {2, "000000\r", &f.VoltageReadCH01, -5.0, false},
+        {0, "400000\r", &f.VoltageReadCH09, 5.0, true},
+        {3, "", &f.VoltageReadCH02, 5.0, false},  // timeout: the previous code again
+        {12, "2ZZZZZ\r", &f.VoltageReadCH14CH15, (2.0 - 2097152.0) * 5.0 / 2097152.0, false},
+    };
+    for (const Case& c : cases) {
+        f.Label9->setText("untouched");
+        CH_Index = c.step;
+        FT_InBuf.receive(c.reply, std::strlen(c.reply));
+        f.CollectDone->click();
+        EXPECT_DOUBLE_EQ(*c.input, c.volts) << "step " << c.step;
+        EXPECT_EQ(f.Label9->text() != "untouched", c.labels) << "step " << c.step;
+        if (c.labels) {
+            EXPECT_EQ(f.Label9->text(), "400000");
+            EXPECT_EQ(f.LoggerText->text(), "5");
+        }
+    }
+
+    // A step number the worker never produces stores nothing.
+    const double before = f.VoltageReadCH00;
+    CH_Index = 13;
+    FT_InBuf.receive("000000\r", 7);
+    f.CollectDone->click();
+    EXPECT_EQ(f.VoltageReadCH00, before);
+    CH_Index = 0;
+}
