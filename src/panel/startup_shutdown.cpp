@@ -57,6 +57,7 @@ void FormMain::ExitBtn_Click() {
 // remaining 300 ms.
 void FormMain::mnuExit_Click() {
     Timer1->start(300);
+    startPending_ = false;  // no new run while the program closes
     boardlink::StopAcquisition();
 }
 

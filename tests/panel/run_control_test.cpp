@@ -163,3 +163,17 @@ TEST_F(RunControlTest, ResetDuringAcquisitionReturnsToTheChoiceAndKeepsCalibrati
     EXPECT_EQ(boardlink::Module1::Thread_Stop, 1);
     ASSERT_TRUE(processUntil(workerGone));
 }
+
+TEST_F(RunControlTest, ExitWhileAStartWaitsForTheOldWorkerStartsNoNewRun) {
+    tick({2});
+    f().Command_START_Click();
+    runSteps(2);
+    const long opens = driver->opens();
+    f().Command_PAUSE_Click();
+    f().Command_START_Click();  // waits for the paused worker to end
+    f().ExitBtn_Click();
+    ASSERT_TRUE(processUntil(workerGone));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(driver->opens(), opens);
+    EXPECT_EQ(Thread_Running, 0);
+}
