@@ -6,3 +6,65 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build --output-on-failure -j"$(nproc)"
+
+# Then a short soak, the same code under the sanitizers and a short fuzz run, each in a
+# build directory of its own so that build/ stays the plain build.
+jobs="$(nproc)"
+root="$PWD"
+step() { printf '\n== %s\n' "$*"; }
+
+# A short soak of the acquisition link: memory, descriptors and controller
+# opens must not grow over many runs (the full million steps: bench/BENCHMARKS.md).
+step "Soak: 200000 scan steps"
+./build/bench/soak --steps 200000
+
+# --- AddressSanitizer + UBSan (+ LeakSanitizer): the whole suite -----------
+step "AddressSanitizer and UBSan: all tests"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCURRENTSENSE_SANITIZE=address -DCURRENTSENSE_BUILD_BENCH=OFF >/dev/null
+cmake --build build-asan -j"$jobs"
+# LeakSanitizer stops the whole process tree with a fatal error where it may
+# not ptrace (some containers and CI sandboxes); leaks are then left out
+# rather than every test failing for it.
+leaks=1
+if ! probe="$(ASAN_OPTIONS=detect_leaks=1 ./build-asan/tests/tests_core --gtest_list_tests 2>&1 >/dev/null)"; then
+  if grep -q "LeakSanitizer has encountered a fatal error" <<<"$probe"; then
+    echo "LeakSanitizer cannot run here: leak checks are off for this run"
+    leaks=0
+  fi
+fi
+ASAN_OPTIONS="halt_on_error=1:detect_leaks=$leaks:check_initialization_order=1:strict_init_order=1" \
+UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
+  ctest --test-dir build-asan --output-on-failure -j"$jobs"
+
+# --- ThreadSanitizer: the suites that run the worker -----------------------
+# Qt itself is not instrumented; tests/sanitizers/tsan.supp says which of its
+# frames are suppressed and why.
+step "ThreadSanitizer: link and window tests"
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCURRENTSENSE_SANITIZE=thread -DCURRENTSENSE_BUILD_BENCH=OFF >/dev/null
+cmake --build build-tsan -j"$jobs" --target tests_link tests_panel
+TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/sanitizers/tsan.supp" \
+  ctest --test-dir build-tsan --output-on-failure -j"$jobs" -R '^(link|panel)\.'
+
+# --- libFuzzer: 15 s per target ----------------------------------------------
+step "libFuzzer: parsers and the simulated controller"
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCURRENTSENSE_FUZZ=ON -DCURRENTSENSE_BUILD_TESTS=OFF -DCURRENTSENSE_BUILD_BENCH=OFF >/dev/null
+targets=(reading_code lenient_parse general_format command_decoder)
+cmake --build build-fuzz -j"$jobs" --target "${targets[@]/#/fuzz_}"
+mkdir -p build-fuzz/artifacts
+for t in "${targets[@]}"; do
+  # New inputs go to the build's own corpus; the seeds in fuzz/corpus stay as written.
+  mkdir -p "build-fuzz/corpus/$t"
+  log="build-fuzz/fuzz_$t.log"
+  if ! "./build-fuzz/fuzz/fuzz_$t" -max_total_time=15 -print_final_stats=1 \
+      -artifact_prefix="build-fuzz/artifacts/$t-" "build-fuzz/corpus/$t" "fuzz/corpus/$t" >"$log" 2>&1; then
+    tail -n 60 "$log"
+    echo "fuzz_$t failed; the input is in build-fuzz/artifacts/"
+    exit 1
+  fi
+  echo "fuzz_$t: $(grep -m1 -o 'Done [0-9]* runs in [0-9]* second(s)' "$log")"
+done
+
+step "All tests passed"

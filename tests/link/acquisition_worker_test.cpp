@@ -189,8 +189,10 @@ TEST_F(AcquisitionWorkerTest, StopWithTheNotificationQueuedStoresItAfterTheStop)
 // stop's own signal is lost, the worker still sees the stop flag.
 TEST_F(AcquisitionWorkerTest, StopAfterTheCollectSignalStillEndsTheRun) {
     StartAcquisition(window_);
-    collect(2);
+    collect(1);
+    ASSERT_TRUE(window_.waitForNotification());  // step 2 posted: the worker waits
     window_.holdAfterPost(true);
+    window_.collectOne();                        // step 3 will be held after posting
     ASSERT_TRUE(window_.waitForNotification());
     window_.collectOne();  // signal set while the worker is held before its wait
     StopAcquisition();
@@ -228,22 +230,28 @@ TEST_F(AcquisitionWorkerTest, ReadFailCountCountsRepliesOfTheWrongLength) {
         setReplyLength(c.replyLength);
         window_.resetWorkerEnds();
         StartAcquisition(window_);
-        collect(1);
+        ASSERT_TRUE(window_.waitForNotification());  // the worker waits after its first step
         EXPECT_EQ(Module1::Read_Fail_Count, c.afterOneStep) << "reply of " << c.replyLength << " bytes";
         stopAndDrain();
     }
 
-    // Consecutive failures add up; one good reply clears them.
+    // Consecutive failures add up; one good reply clears them. Each reply
+    // length is set while the worker waits, before the collect that lets it
+    // run the step with that length.
+    const auto nextStepWith = [&](int length) {
+        setReplyLength(length);
+        window_.collectOne();
+        ASSERT_TRUE(window_.waitForNotification());
+    };
     setReplyLength(0);
     window_.resetWorkerEnds();
     StartAcquisition(window_);
-    collect(5);
+    ASSERT_TRUE(window_.waitForNotification());
+    for (int i = 0; i < 4; ++i) nextStepWith(0);
     EXPECT_EQ(Module1::Read_Fail_Count, 5);
-    setReplyLength(7);
-    collect(1);
+    nextStepWith(7);
     EXPECT_EQ(Module1::Read_Fail_Count, 0);
-    setReplyLength(3);
-    collect(6);
+    for (int i = 0; i < 6; ++i) nextStepWith(3);
     EXPECT_EQ(Module1::Read_Fail_Count, 6);
     stopAndDrain();
     EXPECT_EQ(Module1::Read_Fail_Count, 6) << "kept after the run";

@@ -28,12 +28,13 @@ TEST_F(FormFixture, ReadoutsShowTheSimulatedLoadsAndFreezeOnPause) {
     f.Check1->setChecked(true);
     f.Check4->setChecked(true);
     f.Check6->setChecked(true);
-    waitMs(250);  // a tick enables START
-    ASSERT_TRUE(f.Command_START->isEnabled());
+    ASSERT_TRUE(processUntil([&] { return f.Command_START->isEnabled(); })) << "no tick enabled START";
     f.Command_START->click();
     const std::size_t target = board->scanCommandsReceived() + 2 * boardlink::kScanSteps + 1;
     ASSERT_TRUE(processUntil([&] { return board->scanCommandsReceived() >= target; }));
-    waitMs(250);  // at least one tick refreshes the readouts
+    // The timer's own ticks may lag behind a busy event loop (sanitizer
+    // builds): one tick now shows the inputs of two full cycles.
+    f.MAINtimer_Timer();
 
     const auto loads = boardlink::sim::BoardModel::loadsAt(kSeconds);
     for (int n : {1, 4, 6}) {

@@ -1,0 +1,41 @@
+// The collect step on the window's thread: the handler itself, and the whole
+// way from the worker's queued notification through the hidden button's click.
+
+#include <QCoreApplication>
+
+#include "bench_support.h"
+
+namespace {
+
+using boardlink::Module1::CH_Index;
+using boardlink::Module1::FT_InBuf;
+
+// The Click handler of CollectDone with a reply in FT_InBuf. Step 0 also
+// writes the two diagnostic labels.
+void CollectStepHandler(benchmark::State& state) {
+    bench::SimulatedWindow w(true);
+    FT_InBuf.store("2ABCDE\r");
+    CH_Index = static_cast<int16_t>(state.range(0));
+    for (auto _ : state) w.form->CollectDone_Click();
+    benchmark::DoNotOptimize(w.form->VoltageReadCH09);
+}
+BENCHMARK(CollectStepHandler)->ArgName("step")->Arg(1)->Arg(0);
+
+// What one scan step costs the window's thread: the queued call the worker
+// posts, dispatched by the event loop, clicking CollectDone.
+void CollectStepQueued(benchmark::State& state) {
+    bench::SimulatedWindow w(true);
+    w.form->MAINtimer->stop();  // only the notification in the queue
+    FT_InBuf.store("2ABCDE\r");
+    CH_Index = static_cast<int16_t>(state.range(0));
+    for (auto _ : state) {
+        w.form->postCollect(nullptr);
+        QCoreApplication::processEvents();
+    }
+    benchmark::DoNotOptimize(w.form->VoltageReadCH00);
+}
+BENCHMARK(CollectStepQueued)->ArgName("step")->Arg(1)->Arg(0);
+
+}  // namespace
+
+int main(int argc, char** argv) { return bench::runWithApplication(argc, argv); }
