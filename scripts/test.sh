@@ -5,7 +5,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir build --output-on-failure -j"$(nproc)"
+# Every ctest run's summary is kept, for the count on the last line.
+summary="$(mktemp)"
+trap 'rm -f "$summary"' EXIT
+ctest --test-dir build --output-on-failure -j"$(nproc)" | tee -a "$summary"
 
 # Then a short soak, the same code under the sanitizers and a short fuzz run, each in a
 # build directory of its own so that build/ stays the plain build.
@@ -35,7 +38,7 @@ if ! probe="$(ASAN_OPTIONS=detect_leaks=1 ./build-asan/tests/tests_core --gtest_
 fi
 ASAN_OPTIONS="halt_on_error=1:detect_leaks=$leaks:check_initialization_order=1:strict_init_order=1" \
 UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
-  ctest --test-dir build-asan --output-on-failure -j"$jobs"
+  ctest --test-dir build-asan --output-on-failure -j"$jobs" | tee -a "$summary"
 
 # --- ThreadSanitizer: the suites that run the worker -----------------------
 # Qt itself is not instrumented; tests/sanitizers/tsan.supp says which of its
@@ -45,7 +48,7 @@ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCURRENTSENSE_SANITIZE=thread -DCURRENTSENSE_BUILD_BENCH=OFF >/dev/null
 cmake --build build-tsan -j"$jobs" --target tests_link tests_panel
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/sanitizers/tsan.supp" \
-  ctest --test-dir build-tsan --output-on-failure -j"$jobs" -R '^(link|panel)\.'
+  ctest --test-dir build-tsan --output-on-failure -j"$jobs" -R '^(link|panel)\.' | tee -a "$summary"
 
 # --- libFuzzer: 15 s per target ----------------------------------------------
 step "libFuzzer: parsers and the simulated controller"
@@ -67,4 +70,8 @@ for t in "${targets[@]}"; do
   echo "fuzz_$t: $(grep -m1 -o 'Done [0-9]* runs in [0-9]* second(s)' "$log")"
 done
 
-step "All tests passed"
+# Any failure has ended the script before this point.
+runs=0
+for n in $(grep -oE 'tests failed out of [0-9]+' "$summary" | grep -oE '[0-9]+$'); do runs=$((runs + n)); done
+step "All tests passed (plain, AddressSanitizer and ThreadSanitizer runs; fuzzing clean)"
+echo "$runs passed, 0 failed"
