@@ -12,6 +12,7 @@ packages=(
   fonts-liberation2 fonts-dejavu-core
   xvfb xauth imagemagick
   clang libclang-rt-14-dev
+  locales
 )
 
 missing=()

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "measure/comma_locale.h"
+
 #include <cfloat>
 #include <clocale>
 #include <cmath>
@@ -211,19 +213,11 @@ TEST(GeneralFormat, DefaultsRoundTrip) {
 
 // Point separator even with a comma locale for LC_NUMERIC (when installed).
 TEST(GeneralFormat, PointSeparatorWhateverTheLocale) {
-    const char* names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"};
-    const char* found = nullptr;
-    for (const char* n : names) {
-        if (std::setlocale(LC_NUMERIC, n)) {
-            found = n;
-            break;
-        }
-    }
-    if (!found) GTEST_SKIP() << "no comma locale installed";
+    if (!useCommaLocale()) GTEST_SKIP() << "no comma locale available";
     const std::string text = generalFormat(25.87f);
     const double parsed = lenientParse("12.5");
     const double comma = lenientParse("12,5");
-    std::setlocale(LC_NUMERIC, "C");
+    restoreCLocale();
     EXPECT_EQ(text, "25.87");
     EXPECT_EQ(parsed, 12.5);
     EXPECT_EQ(comma, 12.0);

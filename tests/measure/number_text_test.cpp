@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "measure/comma_locale.h"
+
 #include <cfloat>
 #include <clocale>
 #include <limits>
@@ -81,17 +83,9 @@ TEST(NumberText, Table) {
 // (QApplication sets it from the environment). Only runs where a comma
 // locale is installed.
 TEST(NumberText, PointSeparatorWhateverTheLocale) {
-    const char* names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"};
-    const char* found = nullptr;
-    for (const char* n : names) {
-        if (std::setlocale(LC_NUMERIC, n)) {
-            found = n;
-            break;
-        }
-    }
-    if (!found) GTEST_SKIP() << "no comma locale installed";
+    if (!useCommaLocale()) GTEST_SKIP() << "no comma locale available";
     const std::string text = numberText(1.5f, k3, Unit::Amperes);
-    std::setlocale(LC_NUMERIC, "C");
+    restoreCLocale();
     EXPECT_EQ(text, " 1.500  A");
 }
 
