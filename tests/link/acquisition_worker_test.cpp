@@ -7,6 +7,7 @@
 
 #include "link/sim/board_model.h"
 #include "link/sim/simulated_driver.h"
+#include "model_inputs.h"
 #include "test_window.h"
 
 using namespace boardlink;
@@ -123,23 +124,7 @@ TEST_F(AcquisitionWorkerTest, EveryInputHoldsItsOwnChannelAfterTwoCycles) {
     StartAcquisition(window_);
     collect(26);
     stopAndDrain();
-    const sim::BoardModel model;
-    const auto in = model.inputsFor(sim::BoardModel::loadsAt(12.5));
-    const auto volts = [](double v) { return measure::codeToVolts(sim::BoardModel::exactCode(v)); };
-    const core::PanelState& s = window_.state;
-    EXPECT_DOUBLE_EQ(s.VoltageReadCH00, volts(in[0]));
-    EXPECT_DOUBLE_EQ(s.VoltageReadCH01, volts(in[1]));
-    EXPECT_DOUBLE_EQ(s.VoltageReadCH02, volts(in[2]));
-    EXPECT_DOUBLE_EQ(s.VoltageReadCH03, volts(in[3]));
-    EXPECT_DOUBLE_EQ(s.VoltageReadCH04, volts(in[4]));
-    EXPECT_DOUBLE_EQ(s.VoltageReadCH05, volts(in[5]));
-    EXPECT_DOUBLE_EQ(s.VoltageReadCH06CH07, volts(in[6] - in[7]));
-    EXPECT_DOUBLE_EQ(s.VoltageReadCH08, volts(in[8]));
-    EXPECT_DOUBLE_EQ(s.VoltageReadCH09, volts(in[9]));
-    EXPECT_DOUBLE_EQ(s.VoltageReadCH10CH11, volts(in[10] - in[11]));
-    EXPECT_DOUBLE_EQ(s.VoltageReadCH12CH13, volts(in[12] - in[13]));
-    EXPECT_DOUBLE_EQ(s.VoltageReadCH13, volts(in[13]));
-    EXPECT_DOUBLE_EQ(s.VoltageReadCH14CH15, volts(in[14] - in[15]));
+    expectInputsMatchModel(window_.state, 12.5);
 }
 
 // Stop while the worker is inside a step: the step completes, its reply is

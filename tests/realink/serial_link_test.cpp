@@ -5,8 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "link/sim/board_model.h"
-#include "measure/reading_code.h"
+#include "link/model_inputs.h"
 #include "real_link_fixture.h"
 
 using namespace boardlink;
@@ -30,8 +29,6 @@ LoggedCommand parseLogLine(const std::string& line) {
     c.padding.erase(0, c.padding.find_first_not_of(' '));
     return c;
 }
-
-double converted(double volts) { return measure::codeToVolts(sim::BoardModel::exactCode(volts)); }
 
 using SerialLinkTest = RealLinkTest;
 
@@ -64,21 +61,6 @@ TEST_F(SerialLinkTest, IdentifiesThenScansOneCycleIntoTheModelsVoltages) {
 
     // One cycle fills every input: the first reply carries the channel the
     // converter has selected at power-up, CH00.
-    const sim::BoardModel model;
-    const auto in = model.inputsFor(sim::BoardModel::loadsAt(12.5));
-    const core::PanelState& s = window_.state;
-    EXPECT_DOUBLE_EQ(s.VoltageReadCH00, converted(in[0]));
-    EXPECT_DOUBLE_EQ(s.VoltageReadCH01, converted(in[1]));
-    EXPECT_DOUBLE_EQ(s.VoltageReadCH02, converted(in[2]));
-    EXPECT_DOUBLE_EQ(s.VoltageReadCH03, converted(in[3]));
-    EXPECT_DOUBLE_EQ(s.VoltageReadCH04, converted(in[4]));
-    EXPECT_DOUBLE_EQ(s.VoltageReadCH05, converted(in[5]));
-    EXPECT_DOUBLE_EQ(s.VoltageReadCH06CH07, converted(in[6] - in[7]));
-    EXPECT_DOUBLE_EQ(s.VoltageReadCH08, converted(in[8]));
-    EXPECT_DOUBLE_EQ(s.VoltageReadCH09, converted(in[9]));
-    EXPECT_DOUBLE_EQ(s.VoltageReadCH10CH11, converted(in[10] - in[11]));
-    EXPECT_DOUBLE_EQ(s.VoltageReadCH12CH13, converted(in[12] - in[13]));
-    EXPECT_DOUBLE_EQ(s.VoltageReadCH13, converted(in[13]));
-    EXPECT_DOUBLE_EQ(s.VoltageReadCH14CH15, converted(in[14] - in[15]));
+    expectInputsMatchModel(window_.state, 12.5);
     EXPECT_TRUE(sim_->stop()) << "the simulator ends cleanly on SIGTERM";
 }
