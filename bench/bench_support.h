@@ -40,20 +40,18 @@ inline int runWithApplication(int argc, char** argv) {
 struct SimulatedWindow {
     explicit SimulatedWindow(bool instantReads) {
         using namespace boardlink;
-        Module1::FT_InBuf = FixedBuffer{};
-        Module1::CH_Index = 0;
-        Module1::Read_Fail_Count = 0;
         board = std::make_shared<sim::SimulatedBoard>();
         driver = std::make_shared<sim::SimulatedDriver>(board);
         driver->setInstantReads(instantReads);
-        setDriver(driver);
-        form = std::make_unique<panel::FormMain>();
+        link = std::make_unique<ControllerLink>(driver);
+        form = std::make_unique<panel::FormMain>(*link);
         form->Form_Load();
     }
     ~SimulatedWindow() { form.reset(); }  // stops and joins any worker first
 
     std::shared_ptr<boardlink::sim::SimulatedBoard> board;
     std::shared_ptr<boardlink::sim::SimulatedDriver> driver;
+    std::unique_ptr<boardlink::ControllerLink> link;
     std::unique_ptr<panel::FormMain> form;
 };
 

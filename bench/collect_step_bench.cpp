@@ -2,21 +2,26 @@
 // way from the worker's queued notification through the hidden button's click.
 
 #include <QCoreApplication>
+#include <algorithm>
 
 #include "bench_support.h"
 
 namespace {
 
-using boardlink::Module1::CH_Index;
-using boardlink::Module1::FT_InBuf;
+boardlink::CollectNotice replyOfStep(int16_t step) {
+    boardlink::CollectNotice notice;
+    notice.step = step;
+    const char reply[] = "2ABCDE";
+    std::copy(reply, reply + notice.replyFront.size(), notice.replyFront.begin());
+    return notice;
+}
 
-// The Click handler of CollectDone with a reply in FT_InBuf. Step 0 also
+// The Click handler of CollectDone with a reply handed over. Step 0 also
 // writes the two diagnostic labels.
 void CollectStepHandler(benchmark::State& state) {
     bench::SimulatedWindow w(true);
-    FT_InBuf.store("2ABCDE\r");
-    CH_Index = static_cast<int16_t>(state.range(0));
-    for (auto _ : state) w.form->CollectDone_Click();
+    const boardlink::CollectNotice notice = replyOfStep(static_cast<int16_t>(state.range(0)));
+    for (auto _ : state) w.form->collect(notice);
     benchmark::DoNotOptimize(w.form->VoltageReadCH09);
 }
 BENCHMARK(CollectStepHandler)->ArgName("step")->Arg(1)->Arg(0);
@@ -26,10 +31,9 @@ BENCHMARK(CollectStepHandler)->ArgName("step")->Arg(1)->Arg(0);
 void CollectStepQueued(benchmark::State& state) {
     bench::SimulatedWindow w(true);
     w.form->MAINtimer->stop();  // only the notification in the queue
-    FT_InBuf.store("2ABCDE\r");
-    CH_Index = static_cast<int16_t>(state.range(0));
+    const boardlink::CollectNotice notice = replyOfStep(static_cast<int16_t>(state.range(0)));
     for (auto _ : state) {
-        w.form->postCollect(nullptr);
+        w.form->postCollect(notice);
         QCoreApplication::processEvents();
     }
     benchmark::DoNotOptimize(w.form->VoltageReadCH00);

@@ -51,11 +51,11 @@ int openDescriptors() {
 class SoakWindow final : public boardlink::CollectTarget {
 public:
     struct Note {
-        std::shared_ptr<boardlink::AutoResetEvent> event;  // null: the worker has ended
+        boardlink::CollectNotice notice;  // runEvent null: the worker has ended
     };
 
-    void postCollect(std::shared_ptr<boardlink::AutoResetEvent> runEvent) override { push({std::move(runEvent)}); }
-    void postWorkerEnded() override { push({nullptr}); }
+    void postCollect(boardlink::CollectNotice notice) override { push({std::move(notice)}); }
+    void postWorkerEnded() override { push({}); }
 
     Note next() {
         std::unique_lock<std::mutex> lock(mutex_);
@@ -67,9 +67,9 @@ public:
 
     // The collect step, as the window runs it.
     void collect(const Note& n) {
-        measure::storeReading(state, boardlink::Module1::CH_Index,
-                              std::string_view(boardlink::Module1::FT_InBuf.data(), measure::kReadingCodeChars));
-        boardlink::SignalWorker(n.event);
+        measure::storeReading(state, n.notice.step,
+                              std::string_view(n.notice.replyFront.data(), n.notice.replyFront.size()));
+        boardlink::ControllerLink::SignalWorker(n.notice.runEvent);
     }
 
     core::PanelState state;
@@ -119,7 +119,7 @@ struct Result {
 };
 
 // Runs and stops the worker until `opt.steps` collect steps have been run.
-Result soak(const Options& opt, SoakWindow& window) {
+Result soak(const Options& opt, SoakWindow& window, boardlink::ControllerLink& link) {
     using namespace boardlink;
     std::mt19937 rng(opt.seed);
     // Mean run of about 5000 steps: every stop costs the worker's 20 ms close.
@@ -134,13 +134,13 @@ Result soak(const Options& opt, SoakWindow& window) {
     bool stopping = false;
 
     const auto t0 = std::chrono::steady_clock::now();
-    StartAcquisition(window);
+    link.StartAcquisition(window);
     for (;;) {
         const SoakWindow::Note n = window.next();
-        if (!n.event) {  // the worker has ended: START again, or finish
+        if (!n.notice.runEvent) {  // the worker has ended: START again, or finish
             stopping = false;
             if (r.steps >= opt.steps) break;
-            StartAcquisition(window);
+            link.StartAcquisition(window);
             continue;
         }
         window.collect(n);
@@ -150,29 +150,30 @@ Result soak(const Options& opt, SoakWindow& window) {
         if (r.steps >= opt.steps || --untilStop == 0) {
             const int k = kind(rng);
             if (k == 1) core::ClearReadings(window.state);  // RESET clears, then stops
-            StopAcquisition();
+            link.StopAcquisition();
             ++r.stops;
             stopping = true;
             if (k == 2) {  // START at once: the closing worker must keep it from starting another
-                StartAcquisition(window);
+                link.StartAcquisition(window);
                 ++r.startsWhileClosing;
             }
             untilStop = runLength(rng);
         }
     }
-    JoinWorker();
+    link.JoinWorker();
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     return r;
 }
 
-bool verdict(const Result& r, const Usage& atStart, const Usage& atEnd, const boardlink::sim::SimulatedDriver& driver) {
+bool verdict(const Result& r, const Usage& atStart, const Usage& atEnd, const boardlink::sim::SimulatedDriver& driver,
+             const boardlink::ControllerLink& link) {
     bool ok = true;
     // A worker per run and its event must not pile up: one open per run.
     if (driver.opens() != r.stops) {
         std::printf("FAIL: %ld opens for %ld runs\n", driver.opens(), r.stops);
         ok = false;
     }
-    if (driver.isOpen() || boardlink::Module1::Thread_Running != 0) {
+    if (driver.isOpen() || link.Thread_Running != 0) {
         std::printf("FAIL: the controller is still held after the last run\n");
         ok = false;
     }
@@ -202,11 +203,11 @@ int main(int argc, char** argv) {
     auto board = std::make_shared<boardlink::sim::SimulatedBoard>();
     auto driver = std::make_shared<boardlink::sim::SimulatedDriver>(board);
     driver->setInstantReads(true);
-    boardlink::setDriver(driver);
-    boardlink::Module1::FT_InBuf.store("0");
     SoakWindow window;
+    boardlink::ControllerLink link(driver);
+    link.FT_InBuf.store("0");
 
-    const Result r = soak(opt, window);
+    const Result r = soak(opt, window, link);
     const Usage atEnd = usage();
 
     std::printf("steps                %ld in %.2f s: %.0f steps/s\n", r.steps, r.seconds, r.steps / r.seconds);
@@ -216,7 +217,7 @@ int main(int argc, char** argv) {
                 r.warmUp, r.afterWarmUp.rssKiB, atEnd.rssKiB);
     std::printf("open descriptors     start %d, end %d\n", atStart.fds, atEnd.fds);
 
-    const bool ok = verdict(r, atStart, atEnd, *driver);
+    const bool ok = verdict(r, atStart, atEnd, *driver, link);
     std::printf("%s\n", ok ? "OK" : "FAILED");
     return ok ? 0 : 1;
 }

@@ -29,8 +29,8 @@ int runChild(int argc, char** argv) {
     panel::registerFontSubstitutes();
     auto driver = std::make_shared<boardlink::sim::SimulatedDriver>(std::make_shared<boardlink::sim::SimulatedBoard>());
     driver->setInstantReads(true);
-    boardlink::setDriver(driver);
-    panel::FormMain form;
+    boardlink::ControllerLink link(driver);
+    panel::FormMain form(link);
     form.Form_Load();
     form.show();
     while (!form.windowHandle() || !form.windowHandle()->isExposed()) {

@@ -49,15 +49,21 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     panel::registerFontSubstitutes();
-    boardlink::setDriver(makeDriver(options));
+    boardlink::ControllerLink link(makeDriver(options));
 
     int status = 0;
     {
-        panel::FormMain form;
+        panel::FormMain form(link);
         QObject::connect(&form, &panel::FormMain::unloaded, &app, &QApplication::quit, Qt::QueuedConnection);
         form.Form_Load();
         form.show();
         status = app.exec();
+        // The window closes itself without a word when the board is missing
+        // or stops answering; a terminal still deserves to know which.
+        if (!form.failureReason().empty()) {
+            std::fprintf(stderr, "currentsense: %s\n", form.failureReason().c_str());
+            status = 1;
+        }
     }  // the window's destructor ends any worker that is still closing
     return status;
 }

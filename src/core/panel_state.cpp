@@ -3,7 +3,7 @@
 namespace core {
 
 void LoadDefaultCal(PanelState& s) {
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < kCircuitCount; ++i) {
         s.*kCurrentFactor[i] = kDefaultCal[i].currentFactor;
         s.*kVoltageFactor[i] = kDefaultCal[i].voltageFactor;
         s.*kCurrentOffset[i] = 0.0f;

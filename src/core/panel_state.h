@@ -5,6 +5,9 @@
 
 namespace core {
 
+// The six current-sense circuits of the board, numbered 1..6.
+constexpr int kCircuitCount = 6;
+
 // The window's own variables. Names and widths follow the board's front-panel
 // conventions so that a reading of the protocol notes maps one to one onto the
 // code: Single -> float, Double -> double, Integer -> int16_t (flags -1/0).
@@ -52,16 +55,16 @@ void ClearReadings(PanelState& s);
 using FloatField = float PanelState::*;
 using DoubleField = double PanelState::*;
 
-constexpr FloatField kCurrentFactor[6] = {
+constexpr FloatField kCurrentFactor[kCircuitCount] = {
     &PanelState::I1_constant, &PanelState::I2_constant, &PanelState::I3_constant,
     &PanelState::I4_constant, &PanelState::I5_constant, &PanelState::I6_constant};
-constexpr FloatField kVoltageFactor[6] = {
+constexpr FloatField kVoltageFactor[kCircuitCount] = {
     &PanelState::V1_constant, &PanelState::V2_constant, &PanelState::V3_constant,
     &PanelState::V4_constant, &PanelState::V5_constant, &PanelState::V6_constant};
-constexpr FloatField kCurrentOffset[6] = {
+constexpr FloatField kCurrentOffset[kCircuitCount] = {
     &PanelState::I1_VOS, &PanelState::I2_VOS, &PanelState::I3_VOS,
     &PanelState::I4_VOS, &PanelState::I5_VOS, &PanelState::I6_VOS};
-constexpr FloatField kVoltageOffset[6] = {
+constexpr FloatField kVoltageOffset[kCircuitCount] = {
     &PanelState::V1_VOS, &PanelState::V2_VOS, &PanelState::V3_VOS,
     &PanelState::V4_VOS, &PanelState::V5_VOS, &PanelState::V6_VOS};
 
@@ -70,7 +73,7 @@ struct DefaultCal {
     float currentFactor;
     float voltageFactor;
 };
-constexpr DefaultCal kDefaultCal[6] = {
+constexpr DefaultCal kDefaultCal[kCircuitCount] = {
     {2.0f, 25.87f}, {4.008f, 25.87f}, {20.0f, 25.87f},
     {1.25f, 25.87f}, {8.065f, 60.17f}, {20.0f, 2.0f}};
 constexpr float kDefaultGain = 10.0f;

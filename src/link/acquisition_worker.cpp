@@ -1,20 +1,17 @@
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "link/controller_link.h"
+#include "link/link_log.h"
 
 namespace boardlink {
-namespace {
 
-// Joined before the next run starts and at program end, so that no worker
-// outlives the objects it reports to.
-std::thread g_worker;
-
-void AcquisitionThread(Driver* drv, CollectTarget* target, std::shared_ptr<AutoResetEvent> event) {
-    using namespace Module1;
+void ControllerLink::AcquisitionThread(CollectTarget* target, std::shared_ptr<AutoResetEvent> event, uint64_t run) {
     Thread_Running = 1;
     Read_Fail_Count = 0;
-    std::unique_ptr<Device> handle = drv->open(0);
+    std::unique_ptr<Device> handle = driver_->open(0);
+    qCDebug(linkLog) << "worker" << run << "opened" << driver_->linkName().c_str();
     handle->setTimeouts(kScanReadTimeout, kScanWriteTimeout);
     uint32_t count = 0;
     for (;;) {
@@ -27,49 +24,23 @@ void AcquisitionThread(Driver* drv, CollectTarget* target, std::shared_ptr<AutoR
             Read_Fail_Count = 0;
         } else {
             ++Read_Fail_Count;
+            qCDebug(linkLog) << "step" << step << "failed reply:" << count << "bytes";
         }
-        target->postCollect(event);
+        CollectNotice notice;
+        notice.runEvent = event;
+        notice.run = run;
+        notice.step = step;
+        std::memcpy(notice.replyFront.data(), FT_InBuf.data(), notice.replyFront.size());
+        target->postCollect(std::move(notice));
         event->wait();
         if (Thread_Stop != 0) break;
     }
     handle->close();
+    qCDebug(linkLog) << "worker" << run << "closed" << driver_->linkName().c_str();
     event.reset();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     Thread_Running = 0;
     target->postWorkerEnded();
-}
-
-}  // namespace
-
-void StartAcquisition(CollectTarget& target) {
-    using namespace Module1;
-    if (Thread_Running == 1) return;
-    if (g_worker.joinable()) g_worker.join();  // ended: it cleared Thread_Running
-    // Marked running before the thread exists: closes the gap in which a second
-    // start would create a second worker or an identification would open the
-    // device the new worker is about to hold.
-    Thread_Running = 1;
-    Thread_Stop = 0;
-    Collect_Target = &target;
-    Collect_Event = std::make_shared<AutoResetEvent>();
-    g_worker = std::thread(AcquisitionThread, &driver(), &target, Collect_Event);
-}
-
-void StopAcquisition() {
-    using namespace Module1;
-    if (Thread_Running == 0) return;
-    Thread_Stop = 1;
-    if (Collect_Event) Collect_Event->set();
-}
-
-void SignalWorker(const std::shared_ptr<AutoResetEvent>& runEvent) {
-    if (runEvent) runEvent->set();
-}
-
-void JoinWorker() {
-    if (!g_worker.joinable()) return;
-    if (Module1::Thread_Running == 1 && Module1::Thread_Stop == 0) StopAcquisition();
-    g_worker.join();
 }
 
 }  // namespace boardlink

@@ -1,12 +1,15 @@
 #pragma once
 
-// The link to the board's controller: the globals both threads share, the
+// The link to the board's controller: the words both threads share, the
 // identification exchange and the acquisition worker with its hand-off.
 
+#include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "link/auto_reset_event.h"
 #include "link/device.h"
@@ -15,58 +18,103 @@
 
 namespace boardlink {
 
-// Where the worker hands its replies: the window's thread. On the original
-// platform this was a posted button-click message addressed by window handle
-// and control id (Main_hWnd, CollectDone_hWnd, CollectDone_ID); here the window
-// registers itself as the target and queues the click on its own thread.
+// One scan step's reply as the worker left it, carried with the notification
+// so that the collect step never reads buffers a newer run may already be
+// writing.
+struct CollectNotice {
+    // The event of the run that posted: a late collect step can only ever
+    // release its own worker.
+    std::shared_ptr<AutoResetEvent> runEvent;
+    // Which worker posted (ControllerLink::runSerial() at its start).
+    uint64_t run = 0;
+    // CH_Index of the step.
+    int16_t step = 0;
+    // The first characters of FT_InBuf after the read, stale bytes included:
+    // a short reply overwrites only what it delivers.
+    std::array<char, 6> replyFront{};
+};
+
+// Where the worker hands its replies: the window's thread (or the headless
+// logger's). On the original platform this was a posted button-click message
+// addressed by window handle and control id (Main_hWnd, CollectDone_hWnd,
+// CollectDone_ID); here the receiver queues the click on its own thread.
 class CollectTarget {
 public:
     virtual ~CollectTarget() = default;
-    // Queue one collect step. `runEvent` is the event of the run that posted,
-    // so that a late collect step can only ever release its own worker.
-    virtual void postCollect(std::shared_ptr<AutoResetEvent> runEvent) = 0;
+    // Queue one collect step. Called on the worker thread.
+    virtual void postCollect(CollectNotice notice) = 0;
     // The worker has ended: Thread_Running has just become 0.
     virtual void postWorkerEnded() = 0;
 };
 
-namespace Module1 {
+// The board's controller as the program holds it: the driver chosen at start,
+// the shared words of the hand-off and the one worker thread. Created once in
+// main() and handed to whatever drives it.
+class ControllerLink {
+public:
+    // Starts the thread that runs a worker; replaceable so that a refused
+    // thread can be shown to leave the link usable.
+    using ThreadStarter = std::function<std::thread(std::function<void()>)>;
 
-// Written by the worker, read by the window's thread (and Thread_Stop the other
-// way round): atomics so that each side sees the other's writes.
-extern std::atomic<int32_t> Thread_Running;
-extern std::atomic<int32_t> Read_Fail_Count;
-extern std::atomic<int32_t> Thread_Stop;
+    explicit ControllerLink(std::shared_ptr<Driver> driver);
+    // Asks a running worker to stop and joins it.
+    ~ControllerLink();
+    ControllerLink(const ControllerLink&) = delete;
+    ControllerLink& operator=(const ControllerLink&) = delete;
 
-// Stand-in for Main_hWnd / CollectDone_hWnd / CollectDone_ID.
-extern CollectTarget* Collect_Target;
-extern std::shared_ptr<AutoResetEvent> Collect_Event;
+    // --- the shared words, with their historical names --------------------
+    // Written by the worker, read by the other thread (and Thread_Stop the
+    // other way round): atomics so that each side sees the other's writes.
+    std::atomic<int32_t> Thread_Running{0};
+    std::atomic<int32_t> Read_Fail_Count{0};
+    std::atomic<int32_t> Thread_Stop{0};
+    std::atomic<int16_t> CH_Index{0};
+    // The event of the newest run.
+    std::shared_ptr<AutoResetEvent> Collect_Event;
+    // Owned in turn by the worker and the other thread, ordered by the hand-off.
+    FixedBuffer FT_InBuf;
+    FixedBuffer FT_OutBuf;
+    FixedBuffer FT_IDBuf;
+    std::string ID_String;
 
-// Owned in turn by the worker and the window's thread, ordered by the hand-off.
-extern FixedBuffer FT_InBuf;
-extern FixedBuffer FT_OutBuf;
-extern FixedBuffer FT_IDBuf;
-extern std::atomic<int16_t> CH_Index;
-extern std::string ID_String;
+    // --- operations ---------------------------------------------------------
+    // One identification exchange; returns whether the board identified
+    // itself. Only while no worker runs.
+    bool IdentifyBoard();
+    // Starts a worker unless one runs (or is still closing). `target` receives
+    // the notifications and must outlive the worker. False when the system
+    // refused a thread: the link is then as before (no worker).
+    bool StartAcquisition(CollectTarget& target);
+    // Asks a running worker to stop; never waits.
+    void StopAcquisition();
+    // Releases the worker of the run that owns `runEvent`.
+    static void SignalWorker(const std::shared_ptr<AutoResetEvent>& runEvent);
+    // Joins a worker (asking it to stop first), for an orderly program end.
+    void JoinWorker();
 
-}  // namespace Module1
+    // A worker that was asked to stop is still finishing its last step.
+    bool workerClosing() const { return Thread_Running == 1 && Thread_Stop == 1; }
+    // The serial number of the newest worker started (0: none yet).
+    uint64_t runSerial() const { return runSerial_; }
 
-// The controller driver chosen at start-up (simulated, USB or serial). Must be
-// set before the first identification and outlive every worker.
-void setDriver(std::shared_ptr<Driver> driver);
-Driver& driver();
+    Driver& driver() { return *driver_; }
+    // Why the last identification failed, in one line for the user ("" after
+    // a good one).
+    std::string identificationProblem() const;
 
-// One identification exchange; returns whether the board identified itself.
-// Window's thread only, and only while no worker runs.
-bool IdentifyBoard();
+    void setThreadStarter(ThreadStarter starter) { startThread_ = std::move(starter); }
 
-// Starts a worker unless one runs (or is still closing). `target` receives the
-// collect notifications and must outlive the worker.
-void StartAcquisition(CollectTarget& target);
-// Asks a running worker to stop; never waits.
-void StopAcquisition();
-// Releases the worker of the run that owns `runEvent`.
-void SignalWorker(const std::shared_ptr<AutoResetEvent>& runEvent);
-// Joins a worker that has been asked to stop, for an orderly program end.
-void JoinWorker();
+private:
+    void AcquisitionThread(CollectTarget* target, std::shared_ptr<AutoResetEvent> event, uint64_t run);
+
+    std::shared_ptr<Driver> driver_;
+    std::thread worker_;
+    ThreadStarter startThread_;
+    std::atomic<uint64_t> runSerial_{0};
+    // What the last identification saw, for the reason line.
+    std::string lastOpenError_;
+    uint32_t lastIdentifyBytes_ = 0;
+    bool lastIdentifyGood_ = true;
+};
 
 }  // namespace boardlink

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <string>
 
 namespace boardlink {
 
@@ -27,6 +29,25 @@ class Driver {
 public:
     virtual ~Driver() = default;
     virtual std::unique_ptr<Device> open(int index) = 0;
+    // How the user knows this link, e.g. "USB", "/dev/ttyUSB0".
+    virtual std::string linkName() const = 0;
+
+    // Why the last open failed, in a few words; "" after one that worked.
+    // Opens happen on either thread, so the note is guarded.
+    std::string lastOpenError() const {
+        std::lock_guard<std::mutex> lock(noteMutex_);
+        return lastOpenError_;
+    }
+
+protected:
+    void noteOpen(std::string whyNot = {}) {
+        std::lock_guard<std::mutex> lock(noteMutex_);
+        lastOpenError_ = std::move(whyNot);
+    }
+
+private:
+    mutable std::mutex noteMutex_;
+    std::string lastOpenError_;
 };
 
 // The handle a failed open leaves behind.

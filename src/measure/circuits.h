@@ -9,7 +9,7 @@
 
 namespace measure {
 
-constexpr int kCircuitCount = 6;
+constexpr int kCircuitCount = core::kCircuitCount;
 
 // Everything that belongs to one circuit, in one table (index 0 = circuit 1).
 struct Circuit {

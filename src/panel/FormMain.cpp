@@ -15,7 +15,7 @@ static void registerPictures() { Q_INIT_RESOURCE(assets); }
 
 namespace panel {
 
-FormMain::FormMain(QWidget* parent) : QMainWindow(parent) {
+FormMain::FormMain(boardlink::ControllerLink& link, QWidget* parent) : QMainWindow(parent), link_(link) {
     registerPictures();
     buildWindow();
     connectHandlers();
@@ -24,8 +24,8 @@ FormMain::FormMain(QWidget* parent) : QMainWindow(parent) {
 
 FormMain::~FormMain() {
     // The worker reports to this window: it must be gone before the window is.
-    boardlink::StopAcquisition();
-    boardlink::JoinWorker();
+    link_.StopAcquisition();
+    link_.JoinWorker();
 }
 
 bool FormMain::ticked(int n) const { return circuit(n).check->checkState() == Qt::Checked; }
@@ -46,7 +46,7 @@ void FormMain::connectHandlers() {
     connect(cmdDefault, &QPushButton::clicked, this, &FormMain::cmdDefault_Click);
     connect(cmdSet, &QPushButton::clicked, this, &FormMain::cmdSet_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &FormMain::cmdCancel_Click);
-    for (int n = 1; n <= 6; ++n) {
+    for (int n = 1; n <= measure::kCircuitCount; ++n) {
         connect(circuit(n).calibrationItem, &QAction::triggered, this, [this, n] { CalibrationItem_Click(n); });
         connect(circuit(n).productPageItem, &QAction::triggered, this, [this, n] { ProductPageItem_Click(n); });
     }

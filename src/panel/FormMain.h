@@ -11,6 +11,9 @@
 
 #include "core/panel_state.h"
 #include "link/controller_link.h"
+#include "measure/circuits.h"
+#include "record/cycle.h"
+#include "record/cycle_assembler.h"
 
 class QAction;
 class QCheckBox;
@@ -29,8 +32,14 @@ class FormMain : public QMainWindow, public core::PanelState, public boardlink::
     Q_OBJECT
 
 public:
-    explicit FormMain(QWidget* parent = nullptr);
+    // `link` must outlive the window.
+    explicit FormMain(boardlink::ControllerLink& link, QWidget* parent = nullptr);
     ~FormMain() override;
+
+    boardlink::ControllerLink& link() { return link_; }
+    // Why the program closed itself (no board, the board stopped answering);
+    // empty when it did not, or the user closed it.
+    const std::string& failureReason() const { return failureReason_; }
 
     // --- start-up and shutdown ------------------------------------------
     void Form_Load();
@@ -43,8 +52,11 @@ public:
     void Timer1_Timer();
 
     // --- acquisition hand-off -------------------------------------------
-    void postCollect(std::shared_ptr<boardlink::AutoResetEvent> runEvent) override;
+    void postCollect(boardlink::CollectNotice notice) override;
     void postWorkerEnded() override;
+    // Runs the collect step for one notification, through a click of the
+    // hidden CollectDone button as the worker's posted message did.
+    void collect(boardlink::CollectNotice notice);
     void CollectDone_Click();  // the collect step
 
     // --- readouts -------------------------------------------------------
@@ -101,6 +113,9 @@ public:
 signals:
     // Timer1 has unloaded the window: the program ends.
     void unloaded();
+    // A scan cycle has refreshed all thirteen inputs while acquiring. Emitted
+    // inside the collect step: receivers must not block or open dialogs there.
+    void cycleCompleted(const record::Cycle& cycle);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -158,11 +173,18 @@ private:
     void toReadoutMode(int n);
     void toSelectionMode(int n);
     void restoreStatusLine();
+    // Closes the program through the exit action, remembering why.
+    void closeForFailure(const std::string& reason);
+    uint8_t tickedCircuits() const;
+    void startWorker();
 
-    std::array<CircuitControls, 6> circuits_{};
+    boardlink::ControllerLink& link_;
+    std::array<CircuitControls, measure::kCircuitCount> circuits_{};
     std::function<void(const QUrl&)> urlOpener_;
-    // The event of the run whose notification is being collected.
-    std::shared_ptr<boardlink::AutoResetEvent> collectEvent_;
+    // The notification being collected.
+    boardlink::CollectNotice notice_;
+    record::CycleAssembler cycles_;
+    std::string failureReason_;
     // START found the previous worker still closing: start once it has ended.
     bool startPending_ = false;
     bool unloading_ = false;

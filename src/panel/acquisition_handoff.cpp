@@ -7,42 +7,50 @@
 #include "measure/number_format.h"
 #include "measure/reading_code.h"
 #include "panel/FormMain.h"
+#include "panel/panel_log.h"
 
 namespace panel {
 
-// Worker thread: queue a click of the hidden CollectDone button on the
-// window's thread, in turn with everything else there.
-void FormMain::postCollect(std::shared_ptr<boardlink::AutoResetEvent> runEvent) {
+// Worker thread: queue the collect step on the window's thread, in turn with
+// everything else there.
+void FormMain::postCollect(boardlink::CollectNotice notice) {
     QMetaObject::invokeMethod(
-        this,
-        [this, runEvent = std::move(runEvent)]() mutable {
-            collectEvent_ = std::move(runEvent);
-            CollectDone->click();
-            collectEvent_.reset();
-        },
-        Qt::QueuedConnection);
+        this, [this, notice = std::move(notice)]() mutable { collect(std::move(notice)); }, Qt::QueuedConnection);
+}
+
+void FormMain::collect(boardlink::CollectNotice notice) {
+    notice_ = std::move(notice);
+    CollectDone->click();
+    notice_ = {};
 }
 
 void FormMain::postWorkerEnded() {
     QMetaObject::invokeMethod(
         this,
         [this] {
+            qCDebug(panelLog) << "worker ended";
             if (startPending_) {
                 startPending_ = false;
-                if (DATA_ACQ_State == core::kAcquiring) boardlink::StartAcquisition(*this);
+                if (DATA_ACQ_State == core::kAcquiring) startWorker();
             }
         },
         Qt::QueuedConnection);
 }
 
+// The reply comes with the notification, so a step collected late (after a
+// STOP and a new START) reads its own run's bytes, never a newer worker's.
 void FormMain::CollectDone_Click() {
-    using boardlink::Module1::FT_InBuf;
-    const int step = boardlink::Module1::CH_Index;
-    if (measure::storeReading(*this, step, std::string_view(FT_InBuf.data(), 6)) && step == 0) {
+    const int step = notice_.step;
+    if (measure::storeReading(*this, step, std::string_view(notice_.replyFront.data(), notice_.replyFront.size())) &&
+        step == 0) {
         Label9->setText(QString::fromLatin1(READinbuf.data(), static_cast<int>(READinbuf.size())));
         LoggerText->setText(QString::fromStdString(measure::generalFormat(VoltageReadCH09)));
     }
-    boardlink::SignalWorker(collectEvent_);
+    // Only the running worker's steps make cycles, and nothing once paused.
+    if (DATA_ACQ_State == core::kAcquiring && notice_.run != 0 && notice_.run == link_.runSerial()) {
+        if (std::optional<record::Cycle> cycle = cycles_.stepStored(step, *this)) emit cycleCompleted(*cycle);
+    }
+    boardlink::ControllerLink::SignalWorker(notice_.runEvent);
 }
 
 }  // namespace panel

@@ -14,7 +14,7 @@
 namespace panel {
 namespace {
 
-bool isCircuit(int n) { return n >= 1 && n <= 6; }
+bool isCircuit(int n) { return n >= 1 && n <= measure::kCircuitCount; }
 
 QString boxText(float value) { return QString::fromStdString(measure::generalFormat(value)); }
 
@@ -26,7 +26,7 @@ float typedNumber(const QLineEdit* box) { return measure::lenientParseSingle(box
 // The items follow the check boxes as they are when the submenu opens; a
 // box in its third state leaves its item as it was.
 void FormMain::mnuCalibrate_Click() {
-    for (int n = 1; n <= 6; ++n) {
+    for (int n = 1; n <= measure::kCircuitCount; ++n) {
         QAction* item = circuit(n).calibrationItem;
         const Qt::CheckState state = circuit(n).check->checkState();
         if (state == Qt::Checked) {

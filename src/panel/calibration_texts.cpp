@@ -24,7 +24,7 @@ struct CircuitSpelling {
     const char* vOffset;
 };
 
-constexpr CircuitSpelling kSpellings[6] = {
+constexpr CircuitSpelling kSpellings[measure::kCircuitCount] = {
     {"QZA4470KVT4 CALIBRATION",
      {{{0, "QZA4470K"}, {72, "LOAD"}, {7, "= ( I1scaling * (CH00 S.E.) ) + I1offset"}, {14, "CURRENT"}}},
      {{{0, "VOUT1"}, {75, "LOAD"}, {7, "= ( V1scaling * (CH01 S.E.) ) + V1offset"}, {14, "VOLTAGE"}}},
@@ -82,8 +82,8 @@ std::string instruction(int circuit) {
     return "Adjust the I" + n + " or V" + n + " scaling and offset factors then click 'Set' to complete calibration.";
 }
 
-std::array<CalibrationCaptions, 6> buildAll() {
-    std::array<CalibrationCaptions, 6> all;
+std::array<CalibrationCaptions, measure::kCircuitCount> buildAll() {
+    std::array<CalibrationCaptions, measure::kCircuitCount> all;
     for (std::size_t i = 0; i < all.size(); ++i) {
         const CircuitSpelling& s = kSpellings[i];
         all[i] = {s.title,      instruction(static_cast<int>(i) + 1),
@@ -97,7 +97,7 @@ std::array<CalibrationCaptions, 6> buildAll() {
 }  // namespace
 
 const CalibrationCaptions& calibrationCaptions(int circuit) {
-    static const std::array<CalibrationCaptions, 6> all = buildAll();
+    static const std::array<CalibrationCaptions, measure::kCircuitCount> all = buildAll();
     return all.at(static_cast<std::size_t>(circuit - 1));
 }
 

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "measure/circuits.h"
+
 namespace panel {
 
 struct CalibrationCaptions {

@@ -11,7 +11,7 @@
 namespace panel {
 
 std::string productPageAddress(int item) {
-    if (item < 1 || item > 6) return {};
+    if (item < 1 || item > measure::kCircuitCount) return {};
     return std::string(kProductSite) + kProductSearchPath + kProductSearchCodes[item - 1];
 }
 

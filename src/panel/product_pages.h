@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "measure/circuits.h"
+
 namespace panel {
 
 // Scheme and host of the device maker's web site.
@@ -14,7 +16,7 @@ inline constexpr char kProductSearchPath[] = "/search/searchResults.do?siteSearc
 // The search code of items 1..6. Two differ from their menu captions: the
 // site knows item 2 without its package digit and item 6 with its suffix at
 // the end, so codes are never derived from captions.
-inline constexpr const char* kProductSearchCodes[6] = {
+inline constexpr const char* kProductSearchCodes[measure::kCircuitCount] = {
     "QZA4470KVT4", "QZA4480WNP", "QZB558WNP6", "QZB592XRWNP6", "QZD3320VT4", "QZE5590KJR-1"};
 
 // The complete address of item 1..6; empty for any other number.

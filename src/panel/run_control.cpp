@@ -9,6 +9,7 @@
 
 #include "measure/circuits.h"
 #include "panel/FormMain.h"
+#include "panel/panel_log.h"
 
 namespace panel {
 
@@ -36,14 +37,14 @@ void FormMain::toSelectionMode(int n) {
 }
 
 void FormMain::LockSelection() {
-    for (int n = 1; n <= 6; ++n) {
+    for (int n = 1; n <= measure::kCircuitCount; ++n) {
         circuit(n).check->setEnabled(false);
         circuit(n).description->setEnabled(false);
     }
 }
 
 void FormMain::UnlockSelection() {
-    for (int n = 1; n <= 6; ++n) {
+    for (int n = 1; n <= measure::kCircuitCount; ++n) {
         circuit(n).check->setEnabled(true);
         circuit(n).description->setEnabled(true);
     }
@@ -51,7 +52,7 @@ void FormMain::UnlockSelection() {
 }
 
 void FormMain::EnableReadouts() {
-    for (int n = 1; n <= 6; ++n) {
+    for (int n = 1; n <= measure::kCircuitCount; ++n) {
         circuit(n).voltage->setEnabled(true);
         circuit(n).voltageLabel->setEnabled(true);
         circuit(n).current->setEnabled(true);
@@ -60,7 +61,7 @@ void FormMain::EnableReadouts() {
 }
 
 void FormMain::FreezeReadouts() {
-    for (int n = 1; n <= 6; ++n) {
+    for (int n = 1; n <= measure::kCircuitCount; ++n) {
         circuit(n).voltage->setEnabled(false);
         circuit(n).voltageLabel->setEnabled(false);
         circuit(n).current->setEnabled(false);
@@ -71,7 +72,7 @@ void FormMain::FreezeReadouts() {
 }
 
 static bool anyTicked(const FormMain& form) {
-    for (int n = 1; n <= 6; ++n) {
+    for (int n = 1; n <= measure::kCircuitCount; ++n) {
         if (form.ticked(n)) return true;
     }
     return false;
@@ -81,7 +82,7 @@ void FormMain::Command_START_Click() {
     Command_PAUSE->setEnabled(true);
     if (!anyTicked(*this)) return;
     Label7->setText(QStringLiteral("DATA AQUISITION"));
-    for (int n = 1; n <= 6; ++n) {
+    for (int n = 1; n <= measure::kCircuitCount; ++n) {
         if (ticked(n)) {
             toReadoutMode(n);
             circuit(n).current->setText(QString::fromStdString(measure::zeroCurrentText(n)));
@@ -93,20 +94,33 @@ void FormMain::Command_START_Click() {
     }
     LockSelection();
     EnableReadouts();
+    if (DATA_ACQ_State != core::kAcquiring) cycles_.beginStretch(tickedCircuits(), DATA_ACQ_State == core::kChoosing);
     DATA_ACQ_State = core::kAcquiring;
     // A worker stopped by PAUSE or RESET may still be finishing its last step;
     // rather than block here, start the new one as soon as the old has ended.
-    if (boardlink::Module1::Thread_Running == 1 && boardlink::Module1::Thread_Stop == 1) {
+    if (link_.workerClosing()) {
         startPending_ = true;
         return;
     }
-    boardlink::StartAcquisition(*this);
+    startWorker();
+}
+
+void FormMain::startWorker() {
+    if (!link_.StartAcquisition(*this)) qCWarning(panelLog) << "acquisition did not start: no worker thread";
+}
+
+uint8_t FormMain::tickedCircuits() const {
+    uint8_t chosen = 0;
+    for (int n = 1; n <= measure::kCircuitCount; ++n) {
+        if (ticked(n)) chosen = static_cast<uint8_t>(chosen | (1U << (n - 1)));
+    }
+    return chosen;
 }
 
 void FormMain::Command_PAUSE_Click() {
     if (anyTicked(*this)) {
         Label7->setText(QStringLiteral("DATA AQUISITION PAUSED"));
-        for (int n = 1; n <= 6; ++n) {
+        for (int n = 1; n <= measure::kCircuitCount; ++n) {
             if (ticked(n)) {
                 toReadoutMode(n);
             } else {
@@ -117,14 +131,14 @@ void FormMain::Command_PAUSE_Click() {
         DATA_ACQ_State = core::kPaused;
         Command_START->setFocus();
         startPending_ = false;
-        boardlink::StopAcquisition();
+        link_.StopAcquisition();
     }
     Command_PAUSE->setEnabled(false);
 }
 
 void FormMain::Command_RESET_Click() {
     Label7->setText(QStringLiteral("CHOOSE CURRENT SENSE TECHNIQUE"));
-    for (int n = 1; n <= 6; ++n) {
+    for (int n = 1; n <= measure::kCircuitCount; ++n) {
         circuit(n).check->setCheckState(Qt::Unchecked);
         toSelectionMode(n);
         if (n == 3) Jumper_Setting = 0;
@@ -136,7 +150,7 @@ void FormMain::Command_RESET_Click() {
     CAL_FACTOR_CH = 0;
     ShowBoardView();
     startPending_ = false;
-    boardlink::StopAcquisition();
+    link_.StopAcquisition();
 }
 
 }  // namespace panel

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "panel/FormMain.h"
+#include "panel/panel_log.h"
 #include "panel/picture_box.h"
 
 namespace panel {
@@ -12,12 +13,12 @@ namespace panel {
 void FormMain::Form_Load() {
     IdentifyBoard();
     if (Initialize != kTrue) {
-        ExitBtn_Click();
+        closeForFailure(link_.identificationProblem());
         return;
     }
     core::LoadDefaultCal(*this);
-    boardlink::Module1::CH_Index = 0;
-    boardlink::Module1::FT_InBuf.store("0");
+    link_.CH_Index = 0;
+    link_.FT_InBuf.store("0");
     DATA_ACQ_State = core::kChoosing;
     Jumper_Setting = 0;
     CAL_FACTOR_CH = 0;
@@ -25,9 +26,8 @@ void FormMain::Form_Load() {
 }
 
 void FormMain::IdentifyBoard() {
-    Initialize = boardlink::IdentifyBoard() ? kTrue : kFalse;
-    LoggerText->setText(QString::fromLatin1(boardlink::Module1::ID_String.data(),
-                                            static_cast<int>(boardlink::Module1::ID_String.size())));
+    Initialize = link_.IdentifyBoard() ? kTrue : kFalse;
+    LoggerText->setText(QString::fromLatin1(link_.ID_String.data(), static_cast<int>(link_.ID_String.size())));
 }
 
 void FormMain::ShowBoardView() {
@@ -58,7 +58,15 @@ void FormMain::ExitBtn_Click() {
 void FormMain::mnuExit_Click() {
     Timer1->start(300);
     startPending_ = false;  // no new run while the program closes
-    boardlink::StopAcquisition();
+    link_.StopAcquisition();
+}
+
+// The window closes itself silently, as the instrument always did; the reason
+// is kept for the one line the program prints on its way out.
+void FormMain::closeForFailure(const std::string& reason) {
+    if (failureReason_.empty()) failureReason_ = reason;
+    qCDebug(panelLog) << "closing:" << reason.c_str();
+    ExitBtn_Click();
 }
 
 void FormMain::Timer1_Timer() {

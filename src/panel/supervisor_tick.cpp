@@ -18,15 +18,12 @@ const QString kReady = QStringLiteral("READY TO START DATA AQUISITION");
 }  // namespace
 
 void FormMain::MAINtimer_Timer() {
-    using boardlink::Module1::Read_Fail_Count;
-    using boardlink::Module1::Thread_Running;
-
     // 1. Identification watch, only while no worker holds the device.
-    if (Thread_Running == 0) {
+    if (link_.Thread_Running == 0) {
         if (Initialize == kTrue) {
             IdentifyBoard();
         } else {
-            ExitBtn_Click();
+            closeForFailure(link_.identificationProblem());
         }
     }
 
@@ -86,13 +83,16 @@ void FormMain::MAINtimer_Timer() {
     }
 
     // 4. Readout refresh of the circuits shown and not frozen.
-    for (int n = 1; n <= 6; ++n) {
+    for (int n = 1; n <= measure::kCircuitCount; ++n) {
         const QLineEdit* voltage = circuit(n).voltage;
         if (!voltage->isHidden() && voltage->isEnabled()) UpdateVOUT(n);
     }
 
     // 5. Failure watch.
-    if (Read_Fail_Count > 5) ExitBtn_Click();
+    if (const int32_t failed = link_.Read_Fail_Count; failed > 5) {
+        closeForFailure("the board on " + link_.driver().linkName() + " stopped answering (" + std::to_string(failed) +
+                        " failed replies)");
+    }
 }
 
 }  // namespace panel

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <system_error>
 #include <random>
 #include <memory>
 #include <string>
@@ -23,6 +24,7 @@ public:
     std::unique_ptr<Device> open(int index) override {
         return std::make_unique<GatedDevice>(inner_->open(index), *this);
     }
+    std::string linkName() const override { return inner_->linkName(); }
     std::atomic<bool> holdReads{false};
     std::atomic<int> readsHeld{0};
 
@@ -51,24 +53,21 @@ private:
 class AcquisitionWorkerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Module1::FT_InBuf = FixedBuffer{};
-        Module1::FT_InBuf.store("0");
-        Module1::FT_OutBuf = FixedBuffer{};
-        Module1::CH_Index = 0;
-        Module1::Read_Fail_Count = 0;
         board_ = std::make_shared<sim::SimulatedBoard>();
         board_->setNoiseCodes(0);
         board_->setClock([] { return 12.5; });
         sim_ = std::make_shared<sim::SimulatedDriver>(board_);
         sim_->setInstantReads(true);
         gated_ = std::make_shared<GatedDriver>(sim_);
-        setDriver(gated_);
+        link_ = std::make_unique<ControllerLink>(gated_);
+        link_->FT_InBuf.store("0");
+        window_.link = link_.get();
     }
     void TearDown() override {
         window_.holdAfterPost(false);
         gated_->holdReads = false;
-        StopAcquisition();
-        JoinWorker();
+        link_->StopAcquisition();
+        link_->JoinWorker();
         while (window_.pending()) window_.collectOne();
     }
     // Runs `steps` collect steps of a running worker.
@@ -81,10 +80,10 @@ protected:
     // After a stop nothing waits for a collect step any more, so the worker
     // ends first and its last notification is collected late, as it may be.
     void stopAndDrain() {
-        StopAcquisition();
+        link_->StopAcquisition();
         ASSERT_TRUE(window_.waitForWorkerEnd());
         while (window_.pending()) window_.collectOne();
-        JoinWorker();
+        link_->JoinWorker();
     }
     void setReplyLength(int length) {
         sim::Faults f = board_->faults();
@@ -101,12 +100,14 @@ protected:
     std::shared_ptr<sim::SimulatedDriver> sim_;
     std::shared_ptr<GatedDriver> gated_;
     TestWindow window_;
+    // After the window: the link joins its worker, which reports to the window.
+    std::unique_ptr<ControllerLink> link_;
 };
 
 }  // namespace
 
 TEST_F(AcquisitionWorkerTest, ScansInTableOrderWith256ByteCommandsStartingAtStepOne) {
-    StartAcquisition(window_);
+    link_->StartAcquisition(window_);
     collect(14);
     stopAndDrain();
     const auto writes = scanWrites();
@@ -121,7 +122,7 @@ TEST_F(AcquisitionWorkerTest, ScansInTableOrderWith256ByteCommandsStartingAtStep
 }
 
 TEST_F(AcquisitionWorkerTest, EveryInputHoldsItsOwnChannelAfterTwoCycles) {
-    StartAcquisition(window_);
+    link_->StartAcquisition(window_);
     collect(26);
     stopAndDrain();
     expectInputsMatchModel(window_.state, 12.5);
@@ -130,13 +131,13 @@ TEST_F(AcquisitionWorkerTest, EveryInputHoldsItsOwnChannelAfterTwoCycles) {
 // Stop while the worker is inside a step: the step completes, its reply is
 // stored once, after the stop, and nothing more is sent.
 TEST_F(AcquisitionWorkerTest, StopInsideAStepFinishesThatStepOnly) {
-    StartAcquisition(window_);
+    link_->StartAcquisition(window_);
     collect(3);  // steps 1..3
     ASSERT_TRUE(window_.waitForNotification());
     gated_->holdReads = true;  // the worker waits for step 4's collect
     window_.collectOne();      // ... and is now held in step 5's read
     ASSERT_TRUE(TestWindow::waitUntil([&] { return gated_->readsHeld == 1; }, milliseconds(5000)));
-    StopAcquisition();
+    link_->StopAcquisition();
     gated_->holdReads = false;
     ASSERT_TRUE(window_.waitForWorkerEnd());
     ASSERT_TRUE(window_.pending());
@@ -146,16 +147,16 @@ TEST_F(AcquisitionWorkerTest, StopInsideAStepFinishesThatStepOnly) {
     EXPECT_FALSE(window_.pending());
     EXPECT_EQ(board_->scanCommandsReceived(), 5u);
     EXPECT_EQ(window_.collects, 5);
-    EXPECT_EQ(Module1::CH_Index, 5);
+    EXPECT_EQ(link_->CH_Index, 5);
 }
 
 // Stop while the notification is still queued: the stop releases the wait.
 TEST_F(AcquisitionWorkerTest, StopWithTheNotificationQueuedStoresItAfterTheStop) {
-    StartAcquisition(window_);
+    link_->StartAcquisition(window_);
     collect(4);
     ASSERT_TRUE(window_.waitForNotification());  // step 5 posted, not collected
-    StopAcquisition();
-    ASSERT_TRUE(TestWindow::waitUntil([] { return Module1::Thread_Running == 0; }, milliseconds(5000)));
+    link_->StopAcquisition();
+    ASSERT_TRUE(TestWindow::waitUntil([this] { return link_->Thread_Running == 0; }, milliseconds(5000)));
     const double before = window_.state.VoltageReadCH04;
     window_.collectOne();  // late collect: its signal reaches nobody
     EXPECT_NE(window_.state.VoltageReadCH04, before);
@@ -164,7 +165,7 @@ TEST_F(AcquisitionWorkerTest, StopWithTheNotificationQueuedStoresItAfterTheStop)
 
     // The next run goes on with step 6.
     window_.resetWorkerEnds();
-    StartAcquisition(window_);
+    link_->StartAcquisition(window_);
     collect(1);
     stopAndDrain();
     EXPECT_EQ(scanWrites()[5].substr(0, 11), kScanCommand[6]);
@@ -173,14 +174,14 @@ TEST_F(AcquisitionWorkerTest, StopWithTheNotificationQueuedStoresItAfterTheStop)
 // Stop after the collect step signalled but before the worker waited: the
 // stop's own signal is lost, the worker still sees the stop flag.
 TEST_F(AcquisitionWorkerTest, StopAfterTheCollectSignalStillEndsTheRun) {
-    StartAcquisition(window_);
+    link_->StartAcquisition(window_);
     collect(1);
     ASSERT_TRUE(window_.waitForNotification());  // step 2 posted: the worker waits
     window_.holdAfterPost(true);
     window_.collectOne();                        // step 3 will be held after posting
     ASSERT_TRUE(window_.waitForNotification());
     window_.collectOne();  // signal set while the worker is held before its wait
-    StopAcquisition();
+    link_->StopAcquisition();
     window_.holdAfterPost(false);
     ASSERT_TRUE(window_.waitForWorkerEnd());
     EXPECT_FALSE(window_.pending());
@@ -189,11 +190,11 @@ TEST_F(AcquisitionWorkerTest, StopAfterTheCollectSignalStillEndsTheRun) {
 }
 
 TEST_F(AcquisitionWorkerTest, StartWhileRunningOrClosingStartsNoSecondWorker) {
-    StartAcquisition(window_);
-    StartAcquisition(window_);
+    link_->StartAcquisition(window_);
+    link_->StartAcquisition(window_);
     collect(3);
-    StopAcquisition();
-    StartAcquisition(window_);  // still closing: ignored
+    link_->StopAcquisition();
+    link_->StartAcquisition(window_);  // still closing: ignored
     ASSERT_TRUE(window_.waitForWorkerEnd());
     while (window_.pending()) window_.collectOne();
     EXPECT_EQ(sim_->opens(), 1);
@@ -201,9 +202,9 @@ TEST_F(AcquisitionWorkerTest, StartWhileRunningOrClosingStartsNoSecondWorker) {
 }
 
 TEST_F(AcquisitionWorkerTest, StopWithNoWorkerDoesNothing) {
-    Module1::Thread_Stop = 0;
-    StopAcquisition();
-    EXPECT_EQ(Module1::Thread_Stop, 0);
+    link_->Thread_Stop = 0;
+    link_->StopAcquisition();
+    EXPECT_EQ(link_->Thread_Stop, 0);
 }
 
 TEST_F(AcquisitionWorkerTest, ReadFailCountCountsRepliesOfTheWrongLength) {
@@ -214,9 +215,9 @@ TEST_F(AcquisitionWorkerTest, ReadFailCountCountsRepliesOfTheWrongLength) {
     for (const Case c : {Case{7, 0}, Case{0, 1}, Case{6, 1}, Case{8, 1}}) {
         setReplyLength(c.replyLength);
         window_.resetWorkerEnds();
-        StartAcquisition(window_);
+        link_->StartAcquisition(window_);
         ASSERT_TRUE(window_.waitForNotification());  // the worker waits after its first step
-        EXPECT_EQ(Module1::Read_Fail_Count, c.afterOneStep) << "reply of " << c.replyLength << " bytes";
+        EXPECT_EQ(link_->Read_Fail_Count, c.afterOneStep) << "reply of " << c.replyLength << " bytes";
         stopAndDrain();
     }
 
@@ -230,16 +231,16 @@ TEST_F(AcquisitionWorkerTest, ReadFailCountCountsRepliesOfTheWrongLength) {
     };
     setReplyLength(0);
     window_.resetWorkerEnds();
-    StartAcquisition(window_);
+    link_->StartAcquisition(window_);
     ASSERT_TRUE(window_.waitForNotification());
     for (int i = 0; i < 4; ++i) nextStepWith(0);
-    EXPECT_EQ(Module1::Read_Fail_Count, 5);
+    EXPECT_EQ(link_->Read_Fail_Count, 5);
     nextStepWith(7);
-    EXPECT_EQ(Module1::Read_Fail_Count, 0);
+    EXPECT_EQ(link_->Read_Fail_Count, 0);
     for (int i = 0; i < 6; ++i) nextStepWith(3);
-    EXPECT_EQ(Module1::Read_Fail_Count, 6);
+    EXPECT_EQ(link_->Read_Fail_Count, 6);
     stopAndDrain();
-    EXPECT_EQ(Module1::Read_Fail_Count, 6) << "kept after the run";
+    EXPECT_EQ(link_->Read_Fail_Count, 6) << "kept after the run";
 }
 
 // Thousands of start and stop requests, at random points of a run and while a
@@ -247,20 +248,20 @@ TEST_F(AcquisitionWorkerTest, ReadFailCountCountsRepliesOfTheWrongLength) {
 // exactly once. Run under ThreadSanitizer too.
 TEST_F(AcquisitionWorkerTest, StartStopStress) {
     std::mt19937 rng(7);
-    int16_t expectedNext = nextScanStep(Module1::CH_Index);
+    int16_t expectedNext = nextScanStep(link_->CH_Index);
     std::size_t commandsBefore = 0;
     for (int run = 0; run < 400; ++run) {
         window_.resetWorkerEnds();
-        StartAcquisition(window_);
-        if (rng() % 2) StartAcquisition(window_);
+        link_->StartAcquisition(window_);
+        if (rng() % 2) link_->StartAcquisition(window_);
         const int steps = static_cast<int>(rng() % 4);
         collect(steps);
         if (rng() % 2) {
             ASSERT_TRUE(window_.waitForNotification());
         }
-        StopAcquisition();
-        if (rng() % 2) StartAcquisition(window_);  // while closing: ignored
-        if (rng() % 2) StopAcquisition();
+        link_->StopAcquisition();
+        if (rng() % 2) link_->StartAcquisition(window_);  // while closing: ignored
+        if (rng() % 2) link_->StopAcquisition();
         stopAndDrain();
         const auto writes = board_->writes();
         const std::size_t total = board_->scanCommandsReceived();
@@ -273,4 +274,43 @@ TEST_F(AcquisitionWorkerTest, StartStopStress) {
         }
         commandsBefore = total;
     }
+}
+
+// A step collected late, after a new run's worker has already read its first
+// reply into the link's buffer, stores its own run's bytes.
+TEST_F(AcquisitionWorkerTest, LateCollectStepStoresItsOwnRunsReplyNotTheNewRunsBuffer) {
+    link_->StartAcquisition(window_);
+    collect(26);
+    ASSERT_TRUE(window_.waitForNotification());  // the old run's last step, queued
+    link_->StopAcquisition();
+    ASSERT_TRUE(window_.waitForWorkerEnd());
+    window_.resetWorkerEnds();
+    link_->StartAcquisition(window_);
+    // The new worker has read its first reply and posted it behind the late one.
+    ASSERT_TRUE(TestWindow::waitUntil([this] { return window_.queued() == 2; }, milliseconds(5000)));
+    window_.collectOne();  // the old run's late step
+    EXPECT_EQ(window_.lastCollected.run, 1u);
+    EXPECT_NE(std::string(window_.lastCollected.replyFront.data(), 6), link_->FT_InBuf.left(6))
+        << "the interleaving was not set up: both runs left the same bytes";
+    expectInputsMatchModel(window_.state, 12.5);
+    stopAndDrain();
+    expectInputsMatchModel(window_.state, 12.5);
+}
+
+// A thread the system refuses leaves the link as it was: no worker marked as
+// running, so identification and a later START still work.
+TEST_F(AcquisitionWorkerTest, RefusedThreadLeavesTheLinkUsable) {
+    link_->setThreadStarter([](std::function<void()>) -> std::thread {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    });
+    EXPECT_FALSE(link_->StartAcquisition(window_));
+    EXPECT_EQ(link_->Thread_Running, 0);
+    EXPECT_TRUE(link_->IdentifyBoard());
+
+    link_->setThreadStarter([](std::function<void()> body) { return std::thread(std::move(body)); });
+    EXPECT_TRUE(link_->StartAcquisition(window_));
+    collect(2);
+    stopAndDrain();
+    EXPECT_GE(window_.collects, 2);
+    EXPECT_EQ(board_->scanCommandsReceived(), static_cast<std::size_t>(window_.collects));
 }

@@ -13,13 +13,10 @@ namespace {
 class IdentifyBoardTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Module1::FT_IDBuf = FixedBuffer{};
-        Module1::FT_OutBuf = FixedBuffer{};
-        Module1::ID_String.clear();
         board_ = std::make_shared<sim::SimulatedBoard>();
         driver_ = std::make_shared<sim::SimulatedDriver>(board_);
         driver_->setInstantReads(true);
-        setDriver(driver_);
+        link_ = std::make_unique<ControllerLink>(driver_);
     }
     void reply(const std::string& identification) {
         sim::Faults f = board_->faults();
@@ -28,6 +25,7 @@ protected:
     }
     std::shared_ptr<sim::SimulatedBoard> board_;
     std::shared_ptr<sim::SimulatedDriver> driver_;
+    std::unique_ptr<ControllerLink> link_;
 };
 
 }  // namespace
@@ -46,38 +44,62 @@ TEST_F(IdentifyBoardTest, FirstExchangeDecidesByTheFirstSevenCharacters) {
         {"", false},             // no reply: seven NULs
     };
     for (const Case& c : cases) {
-        Module1::FT_IDBuf = FixedBuffer{};
+        link_->FT_IDBuf = FixedBuffer{};
         reply(c.reply);
-        EXPECT_EQ(IdentifyBoard(), c.matches) << "reply '" << c.reply << "'";
+        EXPECT_EQ(link_->IdentifyBoard(), c.matches) << "reply '" << c.reply << "'";
         EXPECT_FALSE(driver_->isOpen()) << "the exchange leaves the device closed";
     }
-    EXPECT_EQ(Module1::ID_String, std::string(7, '\0'));
+    EXPECT_EQ(link_->ID_String, std::string(7, '\0'));
 }
 
 TEST_F(IdentifyBoardTest, LaterExchangesSeeWhatEarlierRepliesLeftInTheBuffer) {
     reply("QZA4480 EVK21B");
-    ASSERT_TRUE(IdentifyBoard());
+    ASSERT_TRUE(link_->IdentifyBoard());
 
     reply("");  // silent controller: the buffer still holds the identification
-    EXPECT_TRUE(IdentifyBoard());
-    EXPECT_EQ(Module1::ID_String, "QZA4480");
+    EXPECT_TRUE(link_->IdentifyBoard());
+    EXPECT_EQ(link_->ID_String, "QZA4480");
 
     sim::Faults gone = board_->faults();
     gone.goneAfterScans = 0;  // unplugged: every call fails, nothing is delivered
     board_->setFaults(gone);
-    EXPECT_TRUE(IdentifyBoard());
+    EXPECT_TRUE(link_->IdentifyBoard());
 
     board_->setFaults(sim::Faults{});
     reply("XYZ");  // 3 bytes over the identification
-    EXPECT_FALSE(IdentifyBoard());
-    EXPECT_EQ(Module1::ID_String, "XYZ4480");
+    EXPECT_FALSE(link_->IdentifyBoard());
+    EXPECT_EQ(link_->ID_String, "XYZ4480");
 }
 
 TEST_F(IdentifyBoardTest, SendsExactlyTwoBytesAndLeavesSpacesBehindInTheTransmitBuffer) {
-    Module1::FT_OutBuf.store(kScanCommand[1]);
-    IdentifyBoard();
+    link_->FT_OutBuf.store(kScanCommand[1]);
+    link_->IdentifyBoard();
     const auto writes = board_->writes();
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(writes[0], "IZ");
-    EXPECT_EQ(Module1::FT_OutBuf.left(256), "IZ" + std::string(254, ' '));
+    EXPECT_EQ(link_->FT_OutBuf.left(256), "IZ" + std::string(254, ' '));
+}
+
+// The one line the program prints when it closes itself for want of a board.
+TEST_F(IdentifyBoardTest, ProblemLineNamesWhatWentWrongAndTheLink) {
+    struct Case {
+        const char* reply;
+        bool present;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"QZA4480 rev B", true, ""},
+        {"", true, "no board answered on the simulated board (no reply to the identification)"},
+        {"XYZ1234", true, "the board on the simulated board identified as \"XYZ1234\", expected \"QZA4480\""},
+        {"QZA4480", false, "the simulated board: no controller attached"},
+    };
+    for (const Case& c : cases) {
+        link_ = std::make_unique<ControllerLink>(driver_);
+        sim::Faults f = board_->faults();
+        f.identification = c.reply;
+        f.goneAfterScans = c.present ? -1 : 0;
+        board_->setFaults(f);
+        link_->IdentifyBoard();
+        EXPECT_EQ(link_->identificationProblem(), c.problem) << "reply '" << c.reply << "'";
+    }
 }

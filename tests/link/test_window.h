@@ -20,10 +20,13 @@ class TestWindow final : public boardlink::CollectTarget {
 public:
     core::PanelState state;
     int collects = 0;
+    boardlink::CollectNotice lastCollected;
+    // The link whose worker reports here.
+    boardlink::ControllerLink* link = nullptr;
 
-    void postCollect(std::shared_ptr<boardlink::AutoResetEvent> runEvent) override {
+    void postCollect(boardlink::CollectNotice notice) override {
         std::unique_lock<std::mutex> lock(mutex_);
-        queue_.push_back(std::move(runEvent));
+        queue_.push_back(std::move(notice));
         cv_.notify_all();
         // Optionally hold the worker between posting and waiting.
         cv_.wait(lock, [this] { return !holdAfterPost_; });
@@ -39,22 +42,26 @@ public:
         std::unique_lock<std::mutex> lock(mutex_);
         return cv_.wait_for(lock, timeout, [this] { return !queue_.empty(); });
     }
+    std::size_t queued() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return queue_.size();
+    }
     bool pending() {
         std::lock_guard<std::mutex> lock(mutex_);
         return !queue_.empty();
     }
     // One collect step, as the window runs it: read, store, then signal.
     void collectOne() {
-        std::shared_ptr<boardlink::AutoResetEvent> event;
+        boardlink::CollectNotice notice;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            event = queue_.front();
+            notice = queue_.front();
             queue_.pop_front();
         }
-        const int step = boardlink::Module1::CH_Index;
-        measure::storeReading(state, step, std::string_view(boardlink::Module1::FT_InBuf.data(), 6));
+        measure::storeReading(state, notice.step, std::string_view(notice.replyFront.data(), notice.replyFront.size()));
+        lastCollected = notice;
         ++collects;
-        boardlink::SignalWorker(event);
+        boardlink::ControllerLink::SignalWorker(notice.runEvent);
     }
     void holdAfterPost(bool hold) {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -64,7 +71,7 @@ public:
     bool waitForWorkerEnd(std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
         std::unique_lock<std::mutex> lock(mutex_);
         return cv_.wait_for(lock, timeout, [this] { return workerEnds_ > 0; }) &&
-               waitUntil([] { return boardlink::Module1::Thread_Running == 0; }, timeout);
+               waitUntil([this] { return link->Thread_Running == 0; }, timeout);
     }
     void resetWorkerEnds() {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -84,7 +91,7 @@ public:
 private:
     std::mutex mutex_;
     std::condition_variable cv_;
-    std::deque<std::shared_ptr<boardlink::AutoResetEvent>> queue_;
+    std::deque<boardlink::CollectNotice> queue_;
     bool holdAfterPost_ = false;
     int workerEnds_ = 0;
 };

@@ -2,8 +2,6 @@
 
 #include "form_fixture.h"
 
-using boardlink::Module1::CH_Index;
-using boardlink::Module1::FT_InBuf;
 
 // The collect step as the window runs it, one reply at a time.
 TEST_F(FormFixture, CollectStepStoresTheReplyOfTheStepAndLabelsStepZero) {
@@ -24,9 +22,9 @@ TEST_F(FormFixture, CollectStepStoresTheReplyOfTheStepAndLabelsStepZero) {
     };
     for (const Case& c : cases) {
         f.Label9->setText("untouched");
-        CH_Index = c.step;
-        FT_InBuf.receive(c.reply, std::strlen(c.reply));
-        f.CollectDone->click();
+        link->CH_Index = c.step;
+        link->FT_InBuf.receive(c.reply, std::strlen(c.reply));
+        collectTheLinksReply();
         EXPECT_DOUBLE_EQ(*c.input, c.volts) << "step " << c.step;
         EXPECT_EQ(f.Label9->text() != "untouched", c.labels) << "step " << c.step;
         if (c.labels) {
@@ -37,9 +35,9 @@ TEST_F(FormFixture, CollectStepStoresTheReplyOfTheStepAndLabelsStepZero) {
 
     // A step number the worker never produces stores nothing.
     const double before = f.VoltageReadCH00;
-    CH_Index = 13;
-    FT_InBuf.receive("000000\r", 7);
-    f.CollectDone->click();
+    link->CH_Index = 13;
+    link->FT_InBuf.receive("000000\r", 7);
+    collectTheLinksReply();
     EXPECT_EQ(f.VoltageReadCH00, before);
-    CH_Index = 0;
+    link->CH_Index = 0;
 }

@@ -9,9 +9,6 @@
 #include "link/sim/board_model.h"
 #include "measure/reading_code.h"
 
-using boardlink::Module1::CH_Index;
-using boardlink::Module1::FT_InBuf;
-using boardlink::Module1::Read_Fail_Count;
 using boardlink::sim::Faults;
 
 namespace {
@@ -81,7 +78,7 @@ public:
     // Until six failed replies in a row, or a full scan cycle of good ones.
     void runUntilFailedOrCycled() {
         const std::size_t cycle = board->scanCommandsReceived() + boardlink::kScanSteps;
-        ASSERT_TRUE(processUntil([&] { return Read_Fail_Count > 5 || board->scanCommandsReceived() >= cycle; }));
+        ASSERT_TRUE(processUntil([&] { return link->Read_Fail_Count > 5 || board->scanCommandsReceived() >= cycle; }));
     }
 
     void drive(const FaultCase& c) {
@@ -97,7 +94,7 @@ public:
                 tick();
                 break;
             case When::BeforeStart:
-                FT_InBuf.store(kEarlierReply);
+                link->FT_InBuf.store(kEarlierReply);
                 setFaults(c.fault);
                 start();
                 runUntilFailedOrCycled();
@@ -116,7 +113,7 @@ public:
         f().Command_PAUSE_Click();
         ASSERT_TRUE(processUntil(workerGone));
         QCoreApplication::processEvents();  // the last step's late collect
-        pausedAtStep = CH_Index;
+        pausedAtStep = link->CH_Index;
         lastGoodCode = f().READinbuf;
         const QString frozenCurrent = f().Current1->text();
         const QString frozenVoltage = f().Voltage1->text();
@@ -129,7 +126,7 @@ public:
         EXPECT_EQ(f().Voltage1->text(), frozenVoltage);
 
         f().Command_START_Click();
-        ASSERT_TRUE(processUntil([] { return Read_Fail_Count > 5; }));
+        ASSERT_TRUE(processUntil([this] { return link->Read_Fail_Count > 5; }));
         tick();
     }
 
@@ -166,7 +163,7 @@ const FaultCase kCases[] = {
     {"Garbage", When::BeforeStart, [](Faults& x) { x.garbage = true; }, false,
      [](FaultMatrix& t) {
          // Seven bytes are a good length: no failure count, just -5 V everywhere.
-         EXPECT_EQ(Read_Fail_Count, 0);
+         EXPECT_EQ(t.f().link().Read_Fail_Count, 0);
          for (int step = 0; step < boardlink::kScanSteps; ++step) EXPECT_EQ(t.stored(step), -5.0) << step;
      }},
     {"WrongIdentificationAtStart", When::BeforeLoad,
@@ -223,7 +220,7 @@ TEST_P(FaultMatrix, OutcomeHoldsAndNothingIsLeftRunning) {
     f().MAINtimer_Timer();  // a tick already under way when the exit action ran
     QTest::qWait(400);      // long enough for a second unload, were one armed
     EXPECT_EQ(unloaded->count(), 1);
-    EXPECT_EQ(boardlink::Module1::Thread_Running, 0);
+    EXPECT_EQ(link->Thread_Running, 0);
     EXPECT_FALSE(driver->isOpen());
 
     c.stored(*this);

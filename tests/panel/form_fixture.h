@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <cstring>
+#include <functional>
 #include <memory>
 
 #include "link/controller_link.h"
@@ -23,24 +25,18 @@ class FormFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         using namespace boardlink;
-        Module1::FT_InBuf = FixedBuffer{};
-        Module1::FT_OutBuf = FixedBuffer{};
-        Module1::FT_IDBuf = FixedBuffer{};
-        Module1::ID_String.clear();
-        Module1::CH_Index = 0;
-        Module1::Read_Fail_Count = 0;
         board = std::make_shared<sim::SimulatedBoard>();
         board->setNoiseCodes(0);
         board->setClock([] { return 20.0; });
         driver = std::make_shared<sim::SimulatedDriver>(board);
         driver->setInstantReads(true);
-        setDriver(driver);
+        link = std::make_unique<ControllerLink>(driver);
     }
     void TearDown() override { form.reset(); }
 
     // Creates the window and runs its load handler.
     panel::FormMain& load() {
-        form = std::make_unique<panel::FormMain>();
+        form = std::make_unique<panel::FormMain>(*link);
         form->Form_Load();
         return *form;
     }
@@ -60,9 +56,20 @@ protected:
         }
         return true;
     }
-    static bool workerGone() { return boardlink::Module1::Thread_Running == 0; }
+    const std::function<bool()> workerGone = [this] { return link->Thread_Running == 0; };
+
+    // One collect step of what the link's buffers hold, handed over the way
+    // the worker hands its replies.
+    void collectTheLinksReply() {
+        boardlink::CollectNotice notice;
+        notice.step = link->CH_Index;
+        std::memcpy(notice.replyFront.data(), link->FT_InBuf.data(), notice.replyFront.size());
+        form->collect(std::move(notice));
+    }
 
     std::shared_ptr<boardlink::sim::SimulatedBoard> board;
     std::shared_ptr<boardlink::sim::SimulatedDriver> driver;
+    // Before the window: the window stops and joins the link's worker.
+    std::unique_ptr<boardlink::ControllerLink> link;
     std::unique_ptr<panel::FormMain> form;
 };

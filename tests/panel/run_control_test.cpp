@@ -2,8 +2,6 @@
 
 #include "form_fixture.h"
 
-using boardlink::Module1::CH_Index;
-using boardlink::Module1::Thread_Running;
 
 namespace {
 
@@ -48,7 +46,7 @@ TEST_F(RunControlTest, StartWithNothingTickedOnlyEnablesPause) {
     EXPECT_TRUE(f().Command_PAUSE->isEnabled());
     EXPECT_EQ(f().DATA_ACQ_State, 0);
     EXPECT_EQ(f().Label7->text(), "unchanged");
-    EXPECT_EQ(Thread_Running, 0);
+    EXPECT_EQ(link->Thread_Running, 0);
 
     f().Command_PAUSE_Click();  // still nothing ticked: only PAUSE goes off again
     EXPECT_FALSE(f().Command_PAUSE->isEnabled());
@@ -71,7 +69,7 @@ TEST_F(RunControlTest, StartShowsZeroTextsOfTheTickedCircuitsLocksAndStartsTheWo
     EXPECT_TRUE(f().Voltage2->isEnabled());
     EXPECT_EQ(f().Label7->text(), "DATA AQUISITION");
     EXPECT_EQ(f().DATA_ACQ_State, 1);
-    EXPECT_EQ(Thread_Running, 1);
+    EXPECT_EQ(link->Thread_Running, 1);
     EXPECT_TRUE(f().Command_START->isEnabled()) << "the next tick disables it";
     runSteps(3);
 }
@@ -105,7 +103,7 @@ TEST_F(RunControlTest, PauseFreezesAndStartGoesOnWithTheNextScanStep) {
     ASSERT_TRUE(processUntil(workerGone));
     QCoreApplication::processEvents();  // the last notification, collected late
 
-    const int16_t lastStep = CH_Index;
+    const int16_t lastStep = link->CH_Index;
     const std::size_t sent = board->writes().size();
     f().Command_START_Click();
     EXPECT_TRUE(selectionLocked());
@@ -127,7 +125,7 @@ TEST_F(RunControlTest, StartDuringTheOldWorkersCloseStartsTheNewOneAfterIt) {
     EXPECT_EQ(f().DATA_ACQ_State, 1);
     ASSERT_TRUE(processUntil([&] { return driver->opens() == opens + 1; })) << "no new worker";
     runSteps(3);
-    EXPECT_EQ(Thread_Running, 1);
+    EXPECT_EQ(link->Thread_Running, 1);
 }
 
 TEST_F(RunControlTest, ResetDuringAcquisitionReturnsToTheChoiceAndKeepsCalibration) {
@@ -160,7 +158,7 @@ TEST_F(RunControlTest, ResetDuringAcquisitionReturnsToTheChoiceAndKeepsCalibrati
     EXPECT_EQ(f().I3_constant, 33.0f);
     EXPECT_EQ(f().Gain, 25.0f);
     EXPECT_EQ(f().ComboText1_Blank, 1);
-    EXPECT_EQ(boardlink::Module1::Thread_Stop, 1);
+    EXPECT_EQ(link->Thread_Stop, 1);
     ASSERT_TRUE(processUntil(workerGone));
 }
 
@@ -175,5 +173,5 @@ TEST_F(RunControlTest, ExitWhileAStartWaitsForTheOldWorkerStartsNoNewRun) {
     ASSERT_TRUE(processUntil(workerGone));
     QCoreApplication::processEvents();
     EXPECT_EQ(driver->opens(), opens);
-    EXPECT_EQ(Thread_Running, 0);
+    EXPECT_EQ(link->Thread_Running, 0);
 }

@@ -4,7 +4,6 @@
 
 #include "form_fixture.h"
 
-using boardlink::Module1::CH_Index;
 
 TEST_F(FormFixture, MatchingBoardLeavesTheWindowReadyToChoose) {
     panel::FormMain& f = load();
@@ -15,8 +14,8 @@ TEST_F(FormFixture, MatchingBoardLeavesTheWindowReadyToChoose) {
     EXPECT_FALSE(f.Command_START->isEnabled());
     EXPECT_FALSE(f.Command_PAUSE->isEnabled());
     EXPECT_TRUE(f.Command_RESET->isEnabled());
-    EXPECT_EQ(CH_Index, 0);
-    EXPECT_EQ(boardlink::Module1::FT_InBuf.left(3), "0  ");
+    EXPECT_EQ(link->CH_Index, 0);
+    EXPECT_EQ(link->FT_InBuf.left(3), "0  ");
     EXPECT_EQ(f.Gain, 10.0f);
     EXPECT_EQ(f.V1_constant, 25.87f);
     EXPECT_EQ(f.focusWidget(), f.Check1);

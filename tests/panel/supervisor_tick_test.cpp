@@ -68,14 +68,14 @@ TEST_F(SupervisorTickTest, FailureWatchExitsAboveFiveFailedRepliesInAnyState) {
     for (int16_t state : {0, 1, 2}) {
         load();
         f().DATA_ACQ_State = state;
-        boardlink::Module1::Read_Fail_Count = 5;
+        link->Read_Fail_Count = 5;
         f().MAINtimer_Timer();
         EXPECT_FALSE(exiting()) << "state " << state;
-        boardlink::Module1::Read_Fail_Count = 6;
+        link->Read_Fail_Count = 6;
         f().MAINtimer_Timer();
         EXPECT_TRUE(exiting()) << "state " << state;
     }
-    boardlink::Module1::Read_Fail_Count = 0;
+    link->Read_Fail_Count = 0;
 }
 
 TEST_F(SupervisorTickTest, LostIdentificationIsActedOnOnlyWithoutAWorker) {

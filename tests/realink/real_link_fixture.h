@@ -1,8 +1,8 @@
 #pragma once
 
 // A program's link to evk21-sim through the serial backend: the simulator
-// process, the link globals reset to their start-up values and a stand-in for
-// the window's thread that runs the collect steps.
+// process, a fresh link and a stand-in for the window's thread that runs the
+// collect steps.
 
 #include <gtest/gtest.h>
 
@@ -17,27 +17,18 @@
 
 class RealLinkTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        using namespace boardlink::Module1;
-        FT_InBuf = boardlink::FixedBuffer{};
-        FT_InBuf.store("0");
-        FT_OutBuf = boardlink::FixedBuffer{};
-        FT_IDBuf = boardlink::FixedBuffer{};
-        ID_String.clear();
-        CH_Index = 0;
-        Read_Fail_Count = 0;
-    }
     void TearDown() override {
-        boardlink::StopAcquisition();
-        boardlink::JoinWorker();
+        if (link_) link_->JoinWorker();
         while (window_.pending()) window_.collectOne();
-        boardlink::setDriver(nullptr);
     }
 
-    // Starts the simulator and makes its serial end the program's controller.
+    // Starts the simulator and makes its serial end the controller of a new link.
     void startSimulator(const std::vector<std::string>& options) {
+        if (link_) link_->JoinWorker();
         sim_ = std::make_unique<SimulatorProcess>(options);
-        boardlink::setDriver(std::make_shared<boardlink::SerialDriver>(sim_->path()));
+        link_ = std::make_unique<boardlink::ControllerLink>(std::make_shared<boardlink::SerialDriver>(sim_->path()));
+        link_->FT_InBuf.store("0");
+        window_.link = link_.get();
     }
 
     // Runs the next collect step and returns Read_Fail_Count as that step left
@@ -45,7 +36,7 @@ protected:
     // when no reply was handed over.
     int collectStepFailCount() {
         if (!window_.waitForNotification()) return -1;
-        const int count = boardlink::Module1::Read_Fail_Count;
+        const int count = link_->Read_Fail_Count;
         window_.collectOne();
         return count;
     }
@@ -55,12 +46,14 @@ protected:
     void stopAfterNextStep() {
         window_.resetWorkerEnds();
         ASSERT_TRUE(window_.waitForNotification());
-        boardlink::StopAcquisition();
+        link_->StopAcquisition();
         window_.collectOne();
         ASSERT_TRUE(window_.waitForWorkerEnd()) << "the worker did not end after the stop";
-        boardlink::JoinWorker();
+        link_->JoinWorker();
     }
 
     std::unique_ptr<SimulatorProcess> sim_;
     TestWindow window_;
+    // After the window: the link's worker reports to it.
+    std::unique_ptr<boardlink::ControllerLink> link_;
 };

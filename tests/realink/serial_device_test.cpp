@@ -87,8 +87,10 @@ TEST_F(SerialDeviceTest, OpeningAndClosingLeavesNoDescriptorOpen) {
         for (int i = 0; i < 10; ++i) driver_->open(0)->close();
     });
     worker.join();
-    setDriver(std::make_shared<SerialDriver>(sim_->path()));
-    for (int i = 0; i < 3; ++i) EXPECT_TRUE(IdentifyBoard()) << "exchange " << i;
+    {
+        ControllerLink link(std::make_shared<SerialDriver>(sim_->path()));
+        for (int i = 0; i < 3; ++i) EXPECT_TRUE(link.IdentifyBoard()) << "exchange " << i;
+    }
     EXPECT_EQ(openDescriptorCount(), before);
 }
 

@@ -26,10 +26,9 @@ TEST_F(SerialFaultsTest, IdentificationThatDoesNotMatchIsRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("reply \"" + c.reply + "\"");
-        Module1::FT_IDBuf = FixedBuffer{};
         startSimulator({"--id", c.reply});
-        EXPECT_FALSE(IdentifyBoard());
-        EXPECT_EQ(Module1::ID_String, c.idString);
+        EXPECT_FALSE(link_->IdentifyBoard());
+        EXPECT_EQ(link_->ID_String, c.idString);
     }
 }
 
@@ -42,26 +41,26 @@ TEST_F(SerialFaultsTest, RepliesOfTheWrongLengthCountAsFailedSteps) {
     for (const auto& fault : faults) {
         SCOPED_TRACE(fault[0] + " " + fault[1]);
         startSimulator(fault);
-        StartAcquisition(window_);
+        link_->StartAcquisition(window_);
         for (int step = 1; step <= 5; ++step) EXPECT_EQ(collectStepFailCount(), step);
         stopAfterNextStep();
-        EXPECT_EQ(Module1::Read_Fail_Count, 6) << "six failed replies in a row";
-        EXPECT_EQ(Module1::Thread_Running, 0);
+        EXPECT_EQ(link_->Read_Fail_Count, 6) << "six failed replies in a row";
+        EXPECT_EQ(link_->Thread_Running, 0);
     }
 }
 
 TEST_F(SerialFaultsTest, ControllerGoneMidRunFailsEveryLaterStepAndTheWorkerStillStops) {
     startSimulator({"--hang-up-after", "3"});
-    ASSERT_TRUE(IdentifyBoard());
-    StartAcquisition(window_);
+    ASSERT_TRUE(link_->IdentifyBoard());
+    link_->StartAcquisition(window_);
     for (int step = 1; step <= 3; ++step) EXPECT_EQ(collectStepFailCount(), 0) << "scan " << step << " is answered";
     for (int failed = 1; failed <= 8; ++failed) EXPECT_EQ(collectStepFailCount(), failed);
     stopAfterNextStep();
-    EXPECT_EQ(Module1::Read_Fail_Count, 9);
-    EXPECT_EQ(Module1::Thread_Running, 0);
+    EXPECT_EQ(link_->Read_Fail_Count, 9);
+    EXPECT_EQ(link_->Thread_Running, 0);
 
     // Gone for good: the port no longer opens.
-    auto device = driver().open(0);
+    auto device = link_->driver().open(0);
     EXPECT_FALSE(device->setTimeouts(200, 50));
     EXPECT_TRUE(sim_->stop()) << "the simulator still ends cleanly";
     const auto log = sim_->logLines(0);

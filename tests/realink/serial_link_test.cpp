@@ -36,13 +36,13 @@ using SerialLinkTest = RealLinkTest;
 
 TEST_F(SerialLinkTest, IdentifiesThenScansOneCycleIntoTheModelsVoltages) {
     startSimulator({"--noise", "0", "--freeze-time", "12.5"});
-    ASSERT_TRUE(IdentifyBoard());
-    EXPECT_EQ(Module1::ID_String, "QZA4480");
+    ASSERT_TRUE(link_->IdentifyBoard());
+    EXPECT_EQ(link_->ID_String, "QZA4480");
 
-    StartAcquisition(window_);
+    link_->StartAcquisition(window_);
     for (int step = 1; step < kScanSteps; ++step) EXPECT_EQ(collectStepFailCount(), 0) << "reply " << step << " was not 7 bytes";
     stopAfterNextStep();
-    EXPECT_EQ(Module1::Read_Fail_Count, 0);
+    EXPECT_EQ(link_->Read_Fail_Count, 0);
     EXPECT_EQ(window_.collects, kScanSteps);
 
     const auto log = sim_->logLines(1 + kScanSteps);

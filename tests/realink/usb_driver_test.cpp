@@ -29,11 +29,7 @@ class UsbDriverTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (ftdiDeviceAttached()) GTEST_SKIP() << "an FTDI device is attached; these cases need none";
-        Module1::FT_IDBuf = FixedBuffer{};
-        Module1::FT_OutBuf = FixedBuffer{};
-        Module1::ID_String.clear();
     }
-    void TearDown() override { setDriver(nullptr); }
 };
 
 }  // namespace
@@ -58,7 +54,54 @@ TEST_F(UsbDriverTest, WithoutAControllerEveryCallFailsAndDeliversNothing) {
 }
 
 TEST_F(UsbDriverTest, WithoutAControllerTheBoardDoesNotIdentify) {
-    setDriver(std::make_shared<UsbDriver>());
-    EXPECT_FALSE(IdentifyBoard());
-    EXPECT_EQ(Module1::ID_String, std::string(7, '\0'));
+    ControllerLink link(std::make_shared<UsbDriver>());
+    EXPECT_FALSE(link.IdentifyBoard());
+    EXPECT_EQ(link.ID_String, std::string(7, '\0'));
+    EXPECT_EQ(link.identificationProblem(), "USB: no FTDI device found");
+}
+
+namespace {
+
+// Stands in for the USB library: records what the driver asks of it.
+class RecordingBus final : public UsbBus {
+public:
+    struct Calls {
+        int opens = 0;
+        int givenBack = 0;
+    };
+    explicit RecordingBus(std::shared_ptr<Calls> calls, bool present) : calls_(std::move(calls)), present_(present) {}
+    Opened open(int) override {
+        ++calls_->opens;
+        Opened result;
+        if (present_) {
+            result.device = makeDeadDevice();  // stands for an open handle
+        } else {
+            result.whyNot = "no FTDI device found";
+        }
+        return result;
+    }
+    void giveBackToKernel() override { ++calls_->givenBack; }
+
+private:
+    std::shared_ptr<Calls> calls_;
+    bool present_;
+};
+
+}  // namespace
+
+// Five identifications a second must not unbind and rebind the kernel's
+// serial driver each time: it is given back once, when the program ends, and
+// only if the program ever took the device.
+TEST(UsbDriverKernelDriver, GivenBackOnceAtTheEndAndOnlyIfTaken) {
+    for (const bool present : {true, false}) {
+        auto calls = std::make_shared<RecordingBus::Calls>();
+        {
+            UsbDriver usb(std::make_unique<RecordingBus>(calls, present));
+            for (int i = 0; i < 25; ++i) usb.open(0)->close();
+            EXPECT_EQ(calls->givenBack, 0) << "nothing is given back while the program runs";
+            EXPECT_EQ(usb.lastOpenError(), present ? "" : "no FTDI device found");
+        }
+        EXPECT_EQ(calls->opens, 25);
+        EXPECT_EQ(calls->givenBack, present ? 1 : 0) << (present ? "device present" : "no device");
+    }
 }

@@ -40,17 +40,28 @@ PseudoTerminal::PseudoTerminal() {
         if (flags < 0 || fcntl(master_, F_SETFL, flags | O_NONBLOCK) != 0) fail("fcntl");
     } catch (...) {
         hangUp();
+        releaseNumber();
         throw;
     }
 }
 
-PseudoTerminal::~PseudoTerminal() { hangUp(); }
+PseudoTerminal::~PseudoTerminal() {
+    hangUp();
+    releaseNumber();
+}
 
+// The serial end stays held after the hang-up: a pseudo-terminal's number is
+// free for the next one only once both ends are closed, and a client that
+// opens the old path must find the gone controller (EIO), not a new
+// simulator that happened to get the same number.
 void PseudoTerminal::hangUp() {
-    if (heldClient_ >= 0) close(heldClient_);
     if (master_ >= 0) close(master_);
-    heldClient_ = -1;
     master_ = -1;
+}
+
+void PseudoTerminal::releaseNumber() {
+    if (heldClient_ >= 0) close(heldClient_);
+    heldClient_ = -1;
 }
 
 }  // namespace evk21sim

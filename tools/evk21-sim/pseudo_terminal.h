@@ -20,11 +20,13 @@ public:
     const std::string& clientPath() const { return clientPath_; }
     bool isOpen() const { return master_ >= 0; }
 
-    // The controller is gone: both ends close, a client's open descriptor is
+    // The controller is gone: its end closes, a client's open descriptor is
     // hung up (reads end, writes fail) and new opens of the path fail.
     void hangUp();
 
 private:
+    void releaseNumber();
+
     int master_ = -1;
     int heldClient_ = -1;
     std::string clientPath_;

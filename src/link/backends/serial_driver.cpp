@@ -81,10 +81,17 @@ void ensureEventDispatcher() {
 }  // namespace
 
 std::unique_ptr<Device> SerialDriver::open(int index) {
-    if (index != 0) return makeDeadDevice();
+    if (index != 0) {
+        noteOpen("no device " + std::to_string(index));
+        return makeDeadDevice();
+    }
     ensureEventDispatcher();
     auto port = std::make_unique<QSerialPort>(QString::fromStdString(path_));
-    if (!port->open(QIODevice::ReadWrite)) return makeDeadDevice();
+    if (!port->open(QIODevice::ReadWrite)) {
+        noteOpen("cannot open (" + port->errorString().toStdString() + ")");
+        return makeDeadDevice();
+    }
+    noteOpen();
     return std::make_unique<SerialDevice>(std::move(port));
 }
 

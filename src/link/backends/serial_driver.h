@@ -12,6 +12,7 @@ class SerialDriver final : public Driver {
 public:
     explicit SerialDriver(std::string path) : path_(std::move(path)) {}
     std::unique_ptr<Device> open(int index) override;
+    std::string linkName() const override { return path_; }
 
 private:
     std::string path_;

@@ -1,9 +1,13 @@
 #include "link/backends/usb_driver.h"
 
 #include <ftdi.h>
+#include <libusb.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 namespace boardlink {
@@ -15,6 +19,8 @@ class UsbDevice final : public Device {
 public:
     explicit UsbDevice(ftdi_context* ctx) : ctx_(ctx) {}
     ~UsbDevice() override { close(); }
+
+    ftdi_context* context() const { return ctx_; }
 
     bool setTimeouts(uint32_t readMs, uint32_t writeMs) override {
         if (!ctx_) return false;
@@ -55,8 +61,6 @@ public:
 
     void close() override {
         if (!ctx_) return;
-        // Releasing the interface lets libusb attach the kernel's serial
-        // driver again (the detach mode chosen at open).
         ftdi_usb_close(ctx_);
         ftdi_free(ctx_);
         ctx_ = nullptr;
@@ -67,34 +71,96 @@ private:
     uint32_t readTimeoutMs_ = 0;
 };
 
+// "0403:6001", or "" when the descriptor cannot be read.
+std::string vendorProduct(libusb_device* dev) {
+    libusb_device_descriptor d{};
+    if (libusb_get_device_descriptor(dev, &d) != 0) return {};
+    char text[10];
+    std::snprintf(text, sizeof text, "%04x:%04x", d.idVendor, d.idProduct);
+    return text;
+}
+
+// A failed open is most often the missing udev rule: say so when the device
+// node refuses this user.
+std::string whyOpenFailed(ftdi_context* ctx, libusb_device* dev) {
+    const std::string id = vendorProduct(dev);
+    char node[32];
+    std::snprintf(node, sizeof node, "/dev/bus/usb/%03u/%03u", libusb_get_bus_number(dev), libusb_get_device_address(dev));
+    if (::access(node, R_OK | W_OK) != 0 && errno == EACCES) {
+        return "permission denied opening " + id + " (see README: udev rule)";
+    }
+    return "cannot open " + id + " (" + ftdi_get_error_string(ctx) + ")";
+}
+
+class FtdiBus final : public UsbBus {
+public:
+    Opened open(int index) override { return openWith(index, AUTO_DETACH_SIO_MODULE); }
+
+    void giveBackToKernel() override {
+        // The interface is free (nobody holds it between exchanges): claim
+        // it once more without detaching, release it and let the kernel bind.
+        Opened held = openWith(0, DONT_DETACH_SIO_MODULE);
+        if (!held.device) return;
+        ftdi_context* ctx = static_cast<UsbDevice&>(*held.device).context();
+        libusb_release_interface(ctx->usb_dev, ctx->interface);
+        libusb_attach_kernel_driver(ctx->usb_dev, ctx->interface);
+        held.device->close();
+    }
+
+private:
+    Opened openWith(int index, ftdi_module_detach_mode mode) {
+        Opened result;
+        ftdi_context* ctx = ftdi_new();
+        if (!ctx) {
+            result.whyNot = "out of memory";
+            return result;
+        }
+        ftdi_device_list* list = nullptr;
+        // Vendor and product 0: libftdi's own list of FTDI vendor/product pairs.
+        const int found = ftdi_usb_find_all(ctx, &list, 0, 0);
+        int opened = -1;
+        if (found < 0) {
+            result.whyNot = std::string("cannot list USB devices (") + ftdi_get_error_string(ctx) + ")";
+        } else if (found <= index || index < 0) {
+            result.whyNot = "no FTDI device found";
+        } else {
+            ftdi_device_list* entry = list;
+            for (int i = 0; i < index; ++i) entry = entry->next;
+            ftdi_set_interface(ctx, INTERFACE_ANY);
+            // libftdi 1.5 has no setter for this, only the context's field.
+            ctx->module_detach_mode = mode;
+            opened = ftdi_usb_open_dev(ctx, entry->dev);
+            if (opened < 0) result.whyNot = whyOpenFailed(ctx, entry->dev);
+        }
+        if (list) ftdi_list_free(&list);
+        if (opened < 0) {
+            ftdi_free(ctx);
+            return result;
+        }
+        result.device = std::make_unique<UsbDevice>(ctx);
+        return result;
+    }
+};
+
 }  // namespace
 
+std::unique_ptr<UsbBus> makeFtdiBus() { return std::make_unique<FtdiBus>(); }
+
+UsbDriver::UsbDriver(std::unique_ptr<UsbBus> bus) : bus_(std::move(bus)) {}
+
+UsbDriver::~UsbDriver() {
+    if (tookFromKernel_) bus_->giveBackToKernel();
+}
+
 std::unique_ptr<Device> UsbDriver::open(int index) {
-    ftdi_context* ctx = ftdi_new();
-    if (!ctx) return makeDeadDevice();
-    ftdi_device_list* list = nullptr;
-    // Vendor and product 0: libftdi's own list of FTDI vendor/product pairs.
-    const int found = ftdi_usb_find_all(ctx, &list, 0, 0);
-    int opened = -1;
-    if (found > index && index >= 0) {
-        ftdi_device_list* entry = list;
-        for (int i = 0; i < index; ++i) entry = entry->next;
-        ftdi_set_interface(ctx, INTERFACE_ANY);
-        // The kernel's serial driver (ttyUSB) holds the interface while the
-        // board is plugged in. Take it only while the device is open and hand
-        // it back at close, so that `--port /dev/ttyUSB0` keeps working
-        // between runs; libftdi's default detaches without ever reattaching.
-        // libftdi 1.5 has no setter for this, only the context's field.
-        ctx->module_detach_mode = AUTO_DETACH_REATACH_SIO_MODULE;
-        opened = ftdi_usb_open_dev(ctx, entry->dev);
-    }
-    if (list) ftdi_list_free(&list);
-    // No device, or no permission to open it (see the udev rule): no board.
-    if (opened < 0) {
-        ftdi_free(ctx);
+    UsbBus::Opened opened = bus_->open(index);
+    if (!opened.device) {
+        noteOpen(opened.whyNot);
         return makeDeadDevice();
     }
-    return std::make_unique<UsbDevice>(ctx);
+    tookFromKernel_ = true;
+    noteOpen();
+    return std::move(opened.device);
 }
 
 }  // namespace boardlink

@@ -54,9 +54,15 @@ SimulatedDriver::SimulatedDriver(std::shared_ptr<SimulatedBoard> board) : board_
 
 std::unique_ptr<Device> SimulatedDriver::open(int index) {
     bool wasOpen = false;
-    if (index != 0 || !board_->present() || !open_.compare_exchange_strong(wasOpen, true)) {
+    if (index != 0 || !board_->present()) {
+        noteOpen("no controller attached");
         return makeDeadDevice();
     }
+    if (!open_.compare_exchange_strong(wasOpen, true)) {
+        noteOpen("the controller is already open");
+        return makeDeadDevice();
+    }
+    noteOpen();
     ++opens_;
     board_->discardPendingReply();
     return std::make_unique<SimulatedDevice>(*this);

@@ -16,6 +16,7 @@ public:
     explicit SimulatedDriver(std::shared_ptr<SimulatedBoard> board);
 
     std::unique_ptr<Device> open(int index) override;
+    std::string linkName() const override { return "the simulated board"; }
 
     SimulatedBoard& board() { return *board_; }
     void setInstantReads(bool instant) { instantReads_ = instant; }

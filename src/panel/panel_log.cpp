@@ -1,0 +1,3 @@
+#include "panel/panel_log.h"
+
+Q_LOGGING_CATEGORY(panelLog, "currentsense.panel", QtWarningMsg)

@@ -1,0 +1,46 @@
+#include "record/cycle_assembler.h"
+
+#include "measure/circuits.h"
+#include "measure/reading_code.h"
+
+namespace record {
+
+Cycle makeCycle(const core::PanelState& s, uint8_t chosen, uint32_t run, uint32_t stretch) {
+    Cycle c;
+    c.utc = std::chrono::system_clock::now();
+    c.steady = std::chrono::steady_clock::now();
+    c.run = run;
+    c.stretch = stretch;
+    c.chosen = chosen;
+    for (int step = 0; step < kInputCount; ++step) {
+        c.inputs[static_cast<std::size_t>(step)] = s.*measure::kStepInput[step];
+    }
+    for (int n = 1; n <= measure::kCircuitCount; ++n) {
+        if (!c.isChosen(n)) continue;
+        const measure::Circuit& circuit = measure::kCircuits[n - 1];
+        Load& load = c.loads[static_cast<std::size_t>(n - 1)];
+        load.current = measure::loadCurrent(n, s);
+        load.voltage = measure::loadVoltage(n, s);
+        load.currentColour = measure::chooseColour(load.current, circuit.currentLimits);
+        load.voltageColour = measure::chooseColour(load.voltage, circuit.voltageLimits);
+    }
+    c.calibration = Calibration::fromPanel(s);
+    return c;
+}
+
+void CycleAssembler::beginStretch(uint8_t chosen, bool newRun) {
+    if (newRun || run_ == 0) ++run_;
+    ++stretch_;
+    chosen_ = chosen;
+    refreshed_ = 0;
+}
+
+std::optional<Cycle> CycleAssembler::stepStored(int step, const core::PanelState& s) {
+    if (step < 0 || step >= kInputCount || run_ == 0) return std::nullopt;
+    refreshed_ = static_cast<uint16_t>(refreshed_ | (1U << step));
+    if (refreshed_ != kAllSteps) return std::nullopt;
+    refreshed_ = 0;
+    return makeCycle(s, chosen_, run_, stretch_);
+}
+
+}  // namespace record

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "core/panel_state.h"
+#include "record/cycle.h"
+
+namespace record {
+
+// The readouts of the chosen circuits (bit n-1 of `chosen`: circuit n) from
+// the stored inputs, with the circuit table's formulas, calibration and
+// limits, stamped with the present time.
+Cycle makeCycle(const core::PanelState& s, uint8_t chosen, uint32_t run, uint32_t stretch);
+
+// Turns the collect steps of a run into cycles: one whenever all thirteen
+// inputs have been refreshed since the stretch began or the last cycle, so a
+// cycle never mixes readings from before and after a PAUSE.
+class CycleAssembler {
+public:
+    // At START. `newRun`: the first START after a RESET (or ever).
+    void beginStretch(uint8_t chosen, bool newRun);
+    // After the collect step stored the reading of `step` (0..12).
+    std::optional<Cycle> stepStored(int step, const core::PanelState& s);
+
+    uint32_t run() const { return run_; }
+    uint32_t stretch() const { return stretch_; }
+
+private:
+    static constexpr uint16_t kAllSteps = (1U << kInputCount) - 1;
+    uint16_t refreshed_ = 0;
+    uint8_t chosen_ = 0;
+    uint32_t run_ = 0;
+    uint32_t stretch_ = 0;
+};
+
+}  // namespace record
