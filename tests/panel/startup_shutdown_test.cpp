@@ -39,6 +39,7 @@ TEST_F(FormFixture, NoBoardClosesSilentlyOnceWithoutASecondIdentification) {
     EXPECT_EQ(unloaded.count(), 1);
     EXPECT_FALSE(f.isVisible());
     EXPECT_EQ(board->writes().size(), 1u) << "one identification only";
+    EXPECT_EQ(f.failureReason(), "no board answered on the simulated board (no reply to the identification)");
 }
 
 TEST_F(FormFixture, ExitActionTwiceUnloadsOnce) {
@@ -51,6 +52,7 @@ TEST_F(FormFixture, ExitActionTwiceUnloadsOnce) {
     ASSERT_TRUE(unloaded.wait(2000));
     QTest::qWait(400);
     EXPECT_EQ(unloaded.count(), 1);
+    EXPECT_EQ(f.failureReason(), "") << "the user's exit is no failure";
 }
 
 TEST_F(FormFixture, FileExitKeepsTheTickRunningAndCloseRequestsRunTheExitAction) {

@@ -74,6 +74,7 @@ TEST_F(SupervisorTickTest, FailureWatchExitsAboveFiveFailedRepliesInAnyState) {
         link->Read_Fail_Count = 6;
         f().MAINtimer_Timer();
         EXPECT_TRUE(exiting()) << "state " << state;
+        EXPECT_EQ(f().failureReason(), "the board on the simulated board stopped answering (6 failed replies)");
     }
     link->Read_Fail_Count = 0;
 }
