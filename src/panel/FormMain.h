@@ -6,8 +6,10 @@
 #include <QMainWindow>
 #include <QUrl>
 #include <array>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include "core/panel_state.h"
 #include "link/controller_link.h"
@@ -177,10 +179,15 @@ private:
     void closeForFailure(const std::string& reason);
     uint8_t tickedCircuits() const;
     void startWorker();
+    void collectNextNotice();
+    void workerEnded();
 
     boardlink::ControllerLink& link_;
     std::array<CircuitControls, measure::kCircuitCount> circuits_{};
     std::function<void(const QUrl&)> urlOpener_;
+    // Notifications posted by the worker, not yet collected.
+    std::mutex noticesMutex_;
+    std::deque<boardlink::CollectNotice> notices_;
     // The notification being collected.
     boardlink::CollectNotice notice_;
     record::CycleAssembler cycles_;

@@ -11,11 +11,26 @@
 
 namespace panel {
 
-// Worker thread: queue the collect step on the window's thread, in turn with
-// everything else there.
+// Worker thread. The notification waits in a locked queue of values; the
+// queued call only wakes the window's thread, so that nothing the worker
+// wrote is read without a lock of our own ordering it.
 void FormMain::postCollect(boardlink::CollectNotice notice) {
-    QMetaObject::invokeMethod(
-        this, [this, notice = std::move(notice)]() mutable { collect(std::move(notice)); }, Qt::QueuedConnection);
+    {
+        std::lock_guard<std::mutex> lock(noticesMutex_);
+        notices_.push_back(std::move(notice));
+    }
+    QMetaObject::invokeMethod(this, &FormMain::collectNextNotice, Qt::QueuedConnection);
+}
+
+void FormMain::collectNextNotice() {
+    boardlink::CollectNotice notice;
+    {
+        std::lock_guard<std::mutex> lock(noticesMutex_);
+        if (notices_.empty()) return;
+        notice = std::move(notices_.front());
+        notices_.pop_front();
+    }
+    collect(std::move(notice));
 }
 
 void FormMain::collect(boardlink::CollectNotice notice) {
@@ -24,17 +39,14 @@ void FormMain::collect(boardlink::CollectNotice notice) {
     notice_ = {};
 }
 
-void FormMain::postWorkerEnded() {
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            qCDebug(panelLog) << "worker ended";
-            if (startPending_) {
-                startPending_ = false;
-                if (DATA_ACQ_State == core::kAcquiring) startWorker();
-            }
-        },
-        Qt::QueuedConnection);
+void FormMain::postWorkerEnded() { QMetaObject::invokeMethod(this, &FormMain::workerEnded, Qt::QueuedConnection); }
+
+void FormMain::workerEnded() {
+    qCDebug(panelLog) << "worker ended";
+    if (startPending_) {
+        startPending_ = false;
+        if (DATA_ACQ_State == core::kAcquiring) startWorker();
+    }
 }
 
 // The reply comes with the notification, so a step collected late (after a
