@@ -103,4 +103,8 @@ QImage makeIcon(int size) {
     return image;
 }
 
+QImage makeMenuIcon(int size) {
+    return makeIcon(32).scaled(size, size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
 }  // namespace asset_maker

@@ -15,4 +15,8 @@ QList<QRgb> iconPalette();
 // so that it stays crisp at both sizes.
 QImage makeIcon(int size);
 
+// The icon for desktop menus at a multiple of 32 pixels (64, 128, ...): the 32-pixel
+// drawing with each pixel made a square block, so it stays as crisp as the original.
+QImage makeMenuIcon(int size);
+
 }  // namespace asset_maker

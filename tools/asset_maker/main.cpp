@@ -1,7 +1,7 @@
 // Writes the program's pictures into a folder:
 //   asset_maker <output folder>
 // board.png (8-bit indexed, 256 colours), jumper.png (24-bit RGB), icon32.png and
-// icon16.png (16-colour indexed).
+// icon16.png (16-colour indexed), and icon64.png and icon128.png for desktop menus.
 #include "app_icon.h"
 #include "board_picture.h"
 #include "jumper_picture.h"
@@ -48,5 +48,7 @@ int main(int argc, char** argv) {
     ok = save(makeJumperPicture(), dir, "jumper.png") && ok;
     ok = save(toIndexed(makeIcon(32), iconPalette()), dir, "icon32.png") && ok;
     ok = save(toIndexed(makeIcon(16), iconPalette()), dir, "icon16.png") && ok;
+    ok = save(toIndexed(makeMenuIcon(64), iconPalette()), dir, "icon64.png") && ok;
+    ok = save(toIndexed(makeMenuIcon(128), iconPalette()), dir, "icon128.png") && ok;
     return ok ? 0 : 1;
 }

@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# Builds the Debian package and checks it as a user would meet it: lintian,
+# install with apt, the installed files and programs, then purge. The machine
+# is left as it was, also when a check fails: the package and whatever the
+# install pulled in are purged again on the way out.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+# Another apt run on the machine holds the lock for a while; wait for it.
+apt=($sudo env DEBIAN_FRONTEND=noninteractive apt-get -y -qq -o DPkg::Lock::Timeout=600)
+step() { printf '\n== %s\n' "$*"; }
+fail() { echo "package-check: $*" >&2; exit 1; }
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+
+installed currentsense && fail "currentsense is installed already; this check installs and purges it, so remove it first"
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+step "Building the package"
+deb="$(bash scripts/package.sh)"
+echo "$deb"
+version="$(dpkg-deb -f "$deb" Version)"
+
+step "lintian"
+lintian --fail-on error,warning --display-info "$deb"
+
+# What the install adds: the package and those of its dependencies that are not
+# there yet (an "Inst" line without the [version] of an upgrade). Taken from
+# apt's plan rather than from a before/after listing, so that packages another
+# job installs meanwhile are left alone.
+apt-get install -s "$deb" | awk '/^Inst / && $3 !~ /^\[/ { print $2 }' >"$work/added"
+grep -qx currentsense "$work/added" || fail "apt does not plan to install the package: $(cat "$work/added")"
+
+purge() {
+  local status=$? present=()
+  step "Purging"
+  local p
+  while read -r p; do installed "$p" && present+=("$p"); done <"$work/added"
+  ((${#present[@]} == 0)) || "${apt[@]}" purge "${present[@]}" >/dev/null || status=1
+  if installed currentsense || [ -e /usr/bin/currentsense ]; then
+    echo "package-check: currentsense is still installed after the purge" >&2
+    status=1
+  fi
+  rm -rf "$work"
+  echo "purged: ${present[*]:-nothing}"
+  exit "$status"
+}
+trap purge EXIT
+
+step "Installing with apt"
+"${apt[@]}" install "$deb" >/dev/null
+dpkg-query -W -f='${Package} ${Version} ${Status}\n' currentsense
+
+step "Installed files"
+dpkg -L currentsense >"$work/files"
+expected=(
+  /usr/bin/currentsense
+  /usr/bin/evk21-sim
+  /usr/lib/udev/rules.d/60-evk21.rules
+  /usr/share/applications/currentsense.desktop
+  /usr/share/metainfo/com.example.currentsense.metainfo.xml
+  /usr/share/man/man1/currentsense.1.gz
+  /usr/share/man/man1/evk21-sim.1.gz
+  /usr/share/doc/currentsense/README.md
+  /usr/share/doc/currentsense/changelog.gz
+  /usr/share/doc/currentsense/copyright
+)
+for size in 16 32 64 128; do expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/currentsense.png"); done
+for f in "${expected[@]}"; do
+  grep -qx "$f" "$work/files" && [ -f "$f" ] || fail "$f is not installed"
+done
+# An icon theme folder promises its size; the picture has to keep it.
+for size in 16 32 64 128; do
+  file -b "/usr/share/icons/hicolor/${size}x${size}/apps/currentsense.png" | grep -q "PNG image data, $size x $size," ||
+    fail "the ${size}x${size} icon is $(file -b "/usr/share/icons/hicolor/${size}x${size}/apps/currentsense.png")"
+done
+echo "${#expected[@]} files in place"
+desktop-file-validate /usr/share/applications/currentsense.desktop
+appstreamcli validate --no-net /usr/share/metainfo/com.example.currentsense.metainfo.xml
+
+step "currentsense --version"
+shown="$(/usr/bin/currentsense --version)"
+echo "$shown"
+[ "$shown" = "currentsense $version" ] || fail "expected 'currentsense $version'"
+/usr/bin/evk21-sim --help >/dev/null || fail "evk21-sim --help failed"
+
+step "Headless logger on the simulated board, 3 s of circuit 1 to stdout"
+status=0
+timeout 60 /usr/bin/currentsense --headless --simulate --circuits 1 --duration 3 --record - \
+  >"$work/csv" 2>"$work/stderr" || status=$?
+((status == 0)) || { cat "$work/stderr" >&2; fail "the headless logger ended with status $status"; }
+# The first line names the columns (two or more, none of them a number); the rows
+# after it have as many fields.
+awk -F, 'NR == 1 { columns = NF; named = NF >= 2; for (i = 1; i <= NF; i++) if ($i ~ /^[-+0-9.eE ]*$/) named = 0; next }
+         NF == columns { rows++ }
+         END { exit !(named && rows >= 1) }' "$work/csv" ||
+  { head -n 5 "$work/csv" >&2; fail "no column line with a row after it"; }
+head -n 1 "$work/csv"
+echo "$(($(wc -l <"$work/csv") - 1)) rows"
