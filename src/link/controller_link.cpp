@@ -7,7 +7,8 @@
 namespace boardlink {
 
 ControllerLink::ControllerLink(std::shared_ptr<Driver> driver)
-    : driver_(std::move(driver)), startThread_([](std::function<void()> body) { return std::thread(std::move(body)); }) {}
+    : driver_(std::move(driver)),
+      startThread_([](std::function<void()> body) { return std::thread(std::move(body)); }) {}
 
 ControllerLink::~ControllerLink() { JoinWorker(); }
 
@@ -27,7 +28,8 @@ bool ControllerLink::IdentifyBoard() {
     lastIdentifyBytes_ = count;
     lastIdentifyGood_ = ID_String == kBoardIdentification;
     if (!lastOpenError_.empty()) {
-        qCDebug(linkLog) << "identification: cannot open" << driver_->linkName().c_str() << '-' << lastOpenError_.c_str();
+        qCDebug(linkLog) << "identification: cannot open" << driver_->linkName().c_str() << '-'
+                         << lastOpenError_.c_str();
     } else {
         qCDebug(linkLog) << "identification on" << driver_->linkName().c_str() << ':' << count << "bytes, id"
                          << ID_String.c_str() << (lastIdentifyGood_ ? "(matches)" : "(no match)");
@@ -54,7 +56,8 @@ bool ControllerLink::StartAcquisition(CollectTarget& target) {
     Collect_Event = std::make_shared<AutoResetEvent>();
     const uint64_t run = ++runSerial_;
     try {
-        worker_ = startThread_([this, targetPtr = &target, event = Collect_Event, run] { AcquisitionThread(targetPtr, event, run); });
+        worker_ = startThread_(
+            [this, targetPtr = &target, event = Collect_Event, run] { AcquisitionThread(targetPtr, event, run); });
     } catch (const std::system_error& e) {
         // Left marked, the link would refuse every later identification and START.
         Collect_Event.reset();

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <system_error>
-#include <random>
 #include <memory>
+#include <random>
 #include <string>
+#include <system_error>
 
 #include "link/sim/board_model.h"
 #include "link/sim/simulated_driver.h"

@@ -2,7 +2,6 @@
 
 #include "form_fixture.h"
 
-
 // The collect step as the window runs it, one reply at a time.
 TEST_F(FormFixture, CollectStepStoresTheReplyOfTheStepAndLabelsStepZero) {
     panel::FormMain& f = load();

@@ -33,8 +33,10 @@ TEST_F(FormFixture, RunControlStressCollectsEveryReplyOnce) {
     f.Command_PAUSE_Click();
     f.Command_RESET_Click();
     ASSERT_TRUE(processUntil(workerGone));
-    ASSERT_TRUE(processUntil([&] { return static_cast<std::size_t>(collects.count()) == board->scanCommandsReceived(); }))
-        << collects.count() << " collect steps for " << board->scanCommandsReceived() << " replies";
+    ASSERT_TRUE(processUntil([&] {
+        return static_cast<std::size_t>(collects.count()) == board->scanCommandsReceived();
+    })) << collects.count()
+        << " collect steps for " << board->scanCommandsReceived() << " replies";
     EXPECT_GT(collects.count(), 0);
     EXPECT_FALSE(driver->isOpen());
 }

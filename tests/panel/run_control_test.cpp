@@ -2,7 +2,6 @@
 
 #include "form_fixture.h"
 
-
 namespace {
 
 class RunControlTest : public FormFixture {

@@ -4,7 +4,6 @@
 
 #include "form_fixture.h"
 
-
 TEST_F(FormFixture, MatchingBoardLeavesTheWindowReadyToChoose) {
     panel::FormMain& f = load();
     EXPECT_EQ(f.Initialize, f.kTrue);

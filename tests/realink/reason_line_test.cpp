@@ -52,7 +52,8 @@ TEST(ReasonLine, WindowClosingForWantOfABoardSaysWhyAndExitsWithOne) {
     const Case cases[] = {
         {missing, "currentsense: " + missing + ": cannot open (No such file or directory)"},
         {silent.path(), "currentsense: no board answered on " + silent.path() + " (no reply to the identification)"},
-        {wrong.path(), "currentsense: the board on " + wrong.path() + " identified as \"XYZ1234\", expected \"QZA4480\""},
+        {wrong.path(),
+         "currentsense: the board on " + wrong.path() + " identified as \"XYZ1234\", expected \"QZA4480\""},
     };
     for (const Case& c : cases) {
         const Outcome out = runProgram({"--port", QString::fromStdString(c.port)});

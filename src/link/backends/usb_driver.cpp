@@ -85,7 +85,8 @@ std::string vendorProduct(libusb_device* dev) {
 std::string whyOpenFailed(ftdi_context* ctx, libusb_device* dev) {
     const std::string id = vendorProduct(dev);
     char node[32];
-    std::snprintf(node, sizeof node, "/dev/bus/usb/%03u/%03u", libusb_get_bus_number(dev), libusb_get_device_address(dev));
+    std::snprintf(node, sizeof node, "/dev/bus/usb/%03u/%03u", libusb_get_bus_number(dev),
+                  libusb_get_device_address(dev));
     if (::access(node, R_OK | W_OK) != 0 && errno == EACCES) {
         return "permission denied opening " + id + " (see README: udev rule)";
     }
