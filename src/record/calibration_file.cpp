@@ -38,6 +38,7 @@ constexpr Field kFields[] = {
 // (as JSON readers do) would round it to another Single: then the Double's
 // shortest text of the exact value, which cannot be misread.
 std::string jsonNumber(float value) {
+    if (value == 0) return "0";  // JSON readers drop the sign of a zero anyway
     std::string text = singleText(value);
     double viaDouble = 0;
     std::from_chars(text.data(), text.data() + text.size(), viaDouble);

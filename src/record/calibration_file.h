@@ -22,7 +22,7 @@ namespace record {
 //   }
 //
 // Numbers are written as the shortest text that reads back as the same
-// Single. Reading takes every number as it stands: it must be finite and
+// Single (a negative zero as 0: it scales the same). Reading takes every number as it stands: it must be finite and
 // round to a finite Single, "gain" must be one of the six gains, and each
 // circuit must appear exactly once. Keys not named here are ignored.
 constexpr std::string_view kCalibrationFormat = "currentsense-calibration";
