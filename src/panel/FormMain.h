@@ -148,6 +148,7 @@ public:
 
 private:
     void buildWindow();
+    void placeClientArea();
     void buildSelectionAndReadouts(QWidget* client);
     void buildOtherControls(QWidget* client);
     void buildCalibrationPanel();

@@ -1,41 +1,37 @@
-#include "panel/formula_label.h"
+#include "panel/cell_wrap_label.h"
 
 #include <QPainter>
 #include <QStyle>
 
-namespace panel {
+#include "panel/twips.h"
 
-QStringList FormulaLabel::lines(const QString& caption, int cells) {
-    QStringList result;
-    QString line;
-    int i = 0;
-    const int n = static_cast<int>(caption.size());
-    while (i < n) {
-        int wordStart = i;
-        while (wordStart < n && caption[wordStart] == QLatin1Char(' ')) ++wordStart;
-        int wordEnd = wordStart;
-        while (wordEnd < n && caption[wordEnd] != QLatin1Char(' ')) ++wordEnd;
-        if (wordStart == n) break;  // trailing blanks show nothing
-        const int blanks = wordStart - i;
-        const int word = wordEnd - wordStart;
-        if (!line.isEmpty() && line.size() + blanks + word > cells) {
-            result.append(line);
-            line = caption.mid(wordStart, word);
-        } else {
-            line += caption.mid(i, wordEnd - i);
-        }
-        i = wordEnd;
-    }
-    if (!line.isEmpty()) result.append(line);
-    return result;
+namespace panel {
+namespace {
+
+bool hasRunOfBlanks(const QString& caption) { return caption.contains(QLatin1String("  ")); }
+
+}  // namespace
+
+bool CellWrapLabel::breaksByCells() const {
+    return hasRunOfBlanks(text()) && contentsRect().height() >= 2 * fontMetrics().lineSpacing();
 }
 
-// A line still too wide for the font in use wraps again rather than being
-// cut off.
-void FormulaLabel::paintEvent(QPaintEvent*) {
+QStringList CellWrapLabel::shownLines() const {
+    const int cells = breaksByCells() ? contentsRect().width() * kTwipsPerPixel / kCellTwips : 0;
+    const QFontMetrics metrics = fontMetrics();
+    const int width = contentsRect().width();
+    return breakLines(text(), cells, [&](const QString& line) { return metrics.horizontalAdvance(line) <= width; });
+}
+
+// A single word wider than the label still wraps rather than being cut off.
+void CellWrapLabel::paintEvent(QPaintEvent* event) {
+    if (!hasRunOfBlanks(text())) {
+        QLabel::paintEvent(event);
+        return;
+    }
     QPainter painter(this);
     const int flags = static_cast<int>(alignment()) | Qt::TextWordWrap;
-    style()->drawItemText(&painter, contentsRect(), flags, palette(), isEnabled(), lines(text()).join(QLatin1Char('\n')),
+    style()->drawItemText(&painter, contentsRect(), flags, palette(), isEnabled(), shownLines().join(QLatin1Char('\n')),
                           foregroundRole());
 }
 

@@ -9,6 +9,7 @@
 
 #include "measure/circuits.h"
 #include "panel/FormMain.h"
+#include "panel/text_box.h"
 
 namespace panel {
 
@@ -84,8 +85,8 @@ void FormMain::Command_START_Click() {
     for (int n = 1; n <= 6; ++n) {
         if (ticked(n)) {
             toReadoutMode(n);
-            circuit(n).current->setText(QString::fromStdString(measure::zeroCurrentText(n)));
-            circuit(n).voltage->setText(QString::fromStdString(measure::zeroVoltageText(n)));
+            showText(circuit(n).current, QString::fromStdString(measure::zeroCurrentText(n)));
+            showText(circuit(n).voltage, QString::fromStdString(measure::zeroVoltageText(n)));
             if (n == 3) Combo1->setEnabled(false);
         } else {
             toSelectionMode(n);
