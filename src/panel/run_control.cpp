@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include "measure/circuits.h"
 #include "panel/FormMain.h"
@@ -79,6 +80,8 @@ static bool anyTicked(const FormMain& form) {
 }
 
 void FormMain::Command_START_Click() {
+    // Timer1 is armed only by the ways out: once one has run, no new run.
+    if (Timer1->isActive() || unloading_) return;
     Command_PAUSE->setEnabled(true);
     if (!anyTicked(*this)) return;
     Label7->setText(QStringLiteral("DATA AQUISITION"));
