@@ -88,7 +88,7 @@ QLineEdit* makeReadoutBox(QWidget* parent, Place p) {
 struct SelectionPlace {
     Place check, description;
 };
-constexpr SelectionPlace kSelection[6] = {
+constexpr SelectionPlace kSelection[measure::kCircuitCount] = {
     {{360, 240, 2100, 375}, {360, 600, 1455, 855}},   {{360, 2760, 2100, 375}, {360, 3120, 1455, 1455}},
     {{3000, 4800, 2100, 375}, {3000, 5160, 1695, 855}}, {{5760, 4800, 2100, 375}, {5760, 5160, 1815, 615}},
     {{8400, 2760, 2100, 375}, {8400, 3120, 1815, 855}}, {{8400, 240, 2100, 375}, {8400, 600, 1695, 615}}};
@@ -96,7 +96,7 @@ constexpr SelectionPlace kSelection[6] = {
 struct ReadoutPlace {
     Place currentLabel, current, voltageLabel, voltage;
 };
-constexpr ReadoutPlace kReadouts[6] = {
+constexpr ReadoutPlace kReadouts[measure::kCircuitCount] = {
     {{240, 480, 2535, 255}, {240, 720, 2175, 525}, {240, 1440, 2175, 255}, {240, 1680, 2175, 525}},
     {{240, 3000, 2535, 255}, {240, 3240, 2175, 510}, {240, 3960, 2175, 255}, {240, 4200, 2175, 510}},
     {{2880, 5040, 2295, 255}, {2880, 5280, 2175, 525}, {2880, 6000, 2175, 255}, {2880, 6240, 2175, 525}},
@@ -151,16 +151,16 @@ void FormMain::placeClientArea() {
 void FormMain::buildSelectionAndReadouts(QWidget* client) {
     const QFont selectionFont = panelFont(kSansSerif, 8.25, false);
     const QFont readoutLabelFont = panelFont(kSansSerif, 8.25, true);
-    QCheckBox** checks[6] = {&Check1, &Check2, &Check3, &Check4, &Check5, &Check6};
-    QLabel** descriptions[6] = {&Label1, &Label2, &Label3, &Label4, &Label5, &Label6};
-    QLabel** currentLabels[6] = {&Label_Current1, &Label_Current2, &Label_Current3,
+    QCheckBox** checks[measure::kCircuitCount] = {&Check1, &Check2, &Check3, &Check4, &Check5, &Check6};
+    QLabel** descriptions[measure::kCircuitCount] = {&Label1, &Label2, &Label3, &Label4, &Label5, &Label6};
+    QLabel** currentLabels[measure::kCircuitCount] = {&Label_Current1, &Label_Current2, &Label_Current3,
                                  &Label_Current4, &Label_Current5, &Label_Current6};
-    QLineEdit** currents[6] = {&Current1, &Current2, &Current3, &Current4, &Current5, &Current6};
-    QLabel** voltageLabels[6] = {&Label_Voltage1, &Label_Voltage2, &Label_Voltage3,
+    QLineEdit** currents[measure::kCircuitCount] = {&Current1, &Current2, &Current3, &Current4, &Current5, &Current6};
+    QLabel** voltageLabels[measure::kCircuitCount] = {&Label_Voltage1, &Label_Voltage2, &Label_Voltage3,
                                  &Label_Voltage4, &Label_Voltage5, &Label_Voltage6};
-    QLineEdit** voltages[6] = {&Voltage1, &Voltage2, &Voltage3, &Voltage4, &Voltage5, &Voltage6};
+    QLineEdit** voltages[measure::kCircuitCount] = {&Voltage1, &Voltage2, &Voltage3, &Voltage4, &Voltage5, &Voltage6};
 
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < measure::kCircuitCount; ++i) {
         const measure::Circuit& c = measure::kCircuits[i];
         auto* check = placed(new QCheckBox(QString::fromLatin1(c.checkCaption), client), kSelection[i].check);
         check->setFont(selectionFont);
@@ -282,15 +282,15 @@ void FormMain::buildMenus() {
 
     mnuView = menuBar()->addMenu(QStringLiteral("View"));
     mnuViewProductPage = mnuView->addMenu(QStringLiteral("View Product Page"));
-    QAction** pages[6] = {&mnuQZA4470KVT4_DS, &mnuQZA4480WNP6_DS, &mnuQZB558WNP6_DS,
+    QAction** pages[measure::kCircuitCount] = {&mnuQZA4470KVT4_DS, &mnuQZA4480WNP6_DS, &mnuQZB558WNP6_DS,
                           &mnuQZB592XRWNP6_DS, &mnuQZD3320VT4_DS, &mnuQZE5590_1KJR_DS};
 
     mnuTools = menuBar()->addMenu(QStringLiteral("Tools"));
     mnuCalibrate = mnuTools->addMenu(QStringLiteral("Calibrate..."));
-    QAction** calibration[6] = {&mnuQZA4470KVT4_CAL, &mnuQZA4480WNP6_CAL, &mnuQZB558WNP6_CAL,
+    QAction** calibration[measure::kCircuitCount] = {&mnuQZA4470KVT4_CAL, &mnuQZA4480WNP6_CAL, &mnuQZB558WNP6_CAL,
                                 &mnuQZB592XRWNP6_CAL, &mnuQZD3320VT4_CAL, &mnuQZE5590_1KJR_CAL};
 
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < measure::kCircuitCount; ++i) {
         const QString device = QString::fromLatin1(measure::kCircuits[i].device);
         *pages[i] = mnuViewProductPage->addAction(device);
         *calibration[i] = mnuCalibrate->addAction(device);

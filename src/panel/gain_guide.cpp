@@ -2,6 +2,7 @@
 // shows which pin row to bridge on each header.
 
 #include <QComboBox>
+#include <iterator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -38,7 +39,7 @@ const QColor kBoxColour(255, 0, 0);
 
 void FormMain::Combo1_Click() {
     const int index = Combo1->currentIndex();
-    if (index >= 0 && index < 6) {
+    if (index >= 0 && index < static_cast<int>(std::size(kGainTable))) {
         Gain = kGainTable[index].gain;
         ComboText1_Blank = 1;
         Jumper_Setting = 0;
