@@ -31,7 +31,7 @@ TEST_F(FormFixture, EachActivatingKeyOnStartAfterPauseResumes) {
         press(f, k);
         EXPECT_EQ(f.DATA_ACQ_State, 1);
         EXPECT_EQ(f.Label7->text(), "DATA AQUISITION");
-        EXPECT_EQ(boardlink::Module1::Thread_Running, 1);
+        EXPECT_EQ(link->Thread_Running, 1);
         form.reset();  // ends the worker
     }
 }

@@ -186,7 +186,7 @@ TEST_F(RunControlTest, StartDoesNothingOnceTheProgramIsClosing) {
         f().Command_START_Click();
         EXPECT_EQ(f().DATA_ACQ_State, 0);
         EXPECT_TRUE(inSelectionMode(1));
-        EXPECT_EQ(Thread_Running, 0);
+        EXPECT_EQ(link->Thread_Running, 0);
         EXPECT_EQ(driver->opens(), opens);
     }
 }
