@@ -28,11 +28,12 @@ bool ControllerLink::IdentifyBoard() {
     lastIdentifyBytes_ = count;
     lastIdentifyGood_ = ID_String == kBoardIdentification;
     if (!lastOpenError_.empty()) {
-        qCDebug(linkLog) << "identification: cannot open" << driver_->linkName().c_str() << '-'
-                         << lastOpenError_.c_str();
+        qCDebug(linkLog).noquote() << "identification: cannot open" << QString::fromStdString(driver_->linkName())
+                                   << "-" << QString::fromStdString(lastOpenError_);
     } else {
-        qCDebug(linkLog) << "identification on" << driver_->linkName().c_str() << ':' << count << "bytes, id"
-                         << ID_String.c_str() << (lastIdentifyGood_ ? "(matches)" : "(no match)");
+        qCDebug(linkLog).noquote().nospace()
+            << "identification on " << QString::fromStdString(driver_->linkName()) << ": " << count << " bytes, id \""
+            << QString::fromStdString(ID_String) << (lastIdentifyGood_ ? "\" (matches)" : "\" (no match)");
     }
     return lastIdentifyGood_;
 }
