@@ -1,5 +1,7 @@
 #include "record/history.h"
 
+#include "record/csv_text.h"
+
 #include <algorithm>
 #include <cassert>
 #include <stdexcept>
@@ -67,7 +69,9 @@ std::size_t History::lowerBound(double utcSeconds) const {
 
 Sample toSample(const Cycle& cycle) {
     Sample s;
-    s.utcSeconds = std::chrono::duration<double>(cycle.utc.time_since_epoch()).count();
+    // Whole milliseconds, as a recording writes them: a span exported from
+    // history then shows the very times the live recording showed.
+    s.utcSeconds = static_cast<double>(utcMilliseconds(cycle.utc)) / 1000.0;
     s.run = cycle.run;
     s.stretch = static_cast<uint16_t>(cycle.stretch);
     s.chosen = cycle.chosen;

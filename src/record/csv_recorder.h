@@ -1,0 +1,115 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "measure/circuits.h"
+#include "record/calibration.h"
+#include "record/cycle.h"
+#include "record/history.h"
+
+namespace record {
+
+// What the header block says besides the calibration: how the board is
+// reached ("usb", "serial /dev/ttyUSB0", "simulated").
+struct RecordingInfo {
+    std::string link;
+};
+
+// Whether a recording may take the place of a file that is already there.
+enum class ExistingFile { Refuse, Replace };
+
+// A recording in CSV: UTF-8, "\n" line ends, the point as decimal separator
+// whatever the locale.
+//
+//   # currentsense 0.1.0
+//   # link: simulated
+//   # started: 2026-12-13T11:40:01.423Z
+//   # Gain: 10
+//   # circuit 1: currentFactor=2 voltageFactor=25.87 currentOffset=0 voltageOffset=0
+//   ... (circuits 2 to 6)
+//   time_utc,elapsed_s,I1_A,V1_V,I6_A,V6_V
+//   2026-12-13T11:40:01.423Z,0.000,0.1234,12.01,0.5,3.3
+//
+// The recording starts with its first row: that row's cycle fixes the
+// header's start time and calibration, and its chosen circuits are the
+// recorded columns. elapsed_s counts from it (on the steady clock for
+// cycles, from the UTC times for exported samples).
+//
+// Later cycles keep those columns. Where a cycle's choice differs (a RESET
+// and a new choice during the recording) a "#" line says so before its row;
+// recorded circuits it did not choose get empty fields and circuits it chose
+// anew are not recorded. A "#" line likewise goes before the first row
+// computed with a changed calibration or Gain, listing what changed.
+//
+// Each row goes to the operating system with one write(2) as it is made:
+// nothing is held back in a buffer of the program. A write that fails (disk
+// full, file deleted, ...) ends the recording: a file is cut back to its
+// last whole row, error() says what happened, and every later add() returns
+// false without writing.
+class CsvRecorder {
+public:
+    // Creates `path`; an existing file is refused unless `existing` says
+    // Replace (created exclusively, so no other file can slip in between a
+    // check and the open). "-" is standard output. Null with `error` set
+    // when it cannot be opened.
+    static std::unique_ptr<CsvRecorder> create(const std::string& path, const RecordingInfo& info,
+                                               ExistingFile existing, std::string& error);
+    // Writes to a descriptor the caller opened and keeps: it is not closed.
+    static std::unique_ptr<CsvRecorder> onDescriptor(int fd, std::string name, const RecordingInfo& info);
+
+    ~CsvRecorder();
+    CsvRecorder(const CsvRecorder&) = delete;
+    CsvRecorder& operator=(const CsvRecorder&) = delete;
+
+    bool add(const Cycle& cycle);
+    // A sample taken from history (export of a span) with the calibration
+    // the caller knows was in force; samples carry none of their own.
+    bool add(const Sample& sample, const Calibration& calibration);
+
+    // Ends the recording: an owned file is closed, and add() writes nothing
+    // more. The figures stay.
+    void close();
+
+    bool failed() const { return failed_; }
+    const std::string& error() const { return error_; }
+    const std::string& name() const { return name_; }
+    uint64_t rows() const { return rows_; }
+    uint64_t bytes() const { return committed_; }
+    // elapsed_s of the last row written.
+    double elapsedSeconds() const { return elapsed_; }
+
+private:
+    using Values = std::array<float, measure::kCircuitCount>;
+
+    CsvRecorder(int fd, bool owned, std::string name, RecordingInfo info);
+    bool addRow(int64_t utcMs, double elapsed, uint8_t chosen, const Values& current, const Values& voltage,
+                const Calibration& calibration);
+    void appendHeader(int64_t utcMs, uint8_t chosen, const Calibration& calibration);
+    void appendChoiceNote(int64_t utcMs, uint8_t chosen);
+    void appendCalibrationNote(int64_t utcMs, const Calibration& calibration);
+    bool commit();
+    bool fail(const std::string& what);
+
+    int fd_;
+    bool owned_;
+    bool regularFile_ = false;
+    std::string name_;
+    RecordingInfo info_;
+    std::string pending_;  // the text of one row and its notes, reused
+    uint64_t committed_ = 0;
+    uint64_t rows_ = 0;
+    double elapsed_ = 0;
+    uint8_t recorded_ = 0;  // the columns, fixed by the first row
+    uint8_t lastChosen_ = 0;
+    Calibration lastCalibration_;
+    std::chrono::steady_clock::time_point steadyOrigin_{};
+    int64_t utcOriginMs_ = 0;
+    bool failed_ = false;
+    std::string error_;
+};
+
+}  // namespace record

@@ -1,0 +1,103 @@
+#include "record/csv_text.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace record {
+
+namespace {
+
+// Days since 1970-01-01 to a civil date in the proleptic Gregorian calendar
+// (the algorithm of H. Hinnant's date library, valid for any day count).
+struct CivilDate {
+    int64_t year;
+    unsigned month;
+    unsigned day;
+};
+
+CivilDate civilFromDays(int64_t days) {
+    days += 719468;
+    const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const auto dayOfEra = static_cast<unsigned>(days - era * 146097);
+    const unsigned yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const unsigned dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const unsigned monthIndex = (5 * dayOfYear + 2) / 153;
+    const unsigned day = dayOfYear - (153 * monthIndex + 2) / 5 + 1;
+    const unsigned month = monthIndex < 10 ? monthIndex + 3 : monthIndex - 9;
+    const int64_t year = static_cast<int64_t>(yearOfEra) + era * 400 + (month <= 2 ? 1 : 0);
+    return {year, month, day};
+}
+
+int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
+
+void appendPadded(std::string& out, int64_t value, int width) {
+    char digits[24];
+    const auto r = std::to_chars(digits, digits + sizeof digits, value < 0 ? -value : value);
+    if (value < 0) out += '-';
+    for (auto n = r.ptr - digits; n < width; ++n) out += '0';
+    out.append(digits, r.ptr);
+}
+
+}  // namespace
+
+int64_t utcMilliseconds(std::chrono::system_clock::time_point time) {
+    return std::chrono::round<std::chrono::milliseconds>(time.time_since_epoch()).count();
+}
+
+int64_t utcMilliseconds(double utcSeconds) { return std::llround(utcSeconds * 1000.0); }
+
+void appendUtc(std::string& out, int64_t utcMilliseconds) {
+    const int64_t days = floorDiv(utcMilliseconds, 86400000);
+    int64_t rest = utcMilliseconds - days * 86400000;
+    const CivilDate date = civilFromDays(days);
+    appendPadded(out, date.year, 4);
+    out += '-';
+    appendPadded(out, date.month, 2);
+    out += '-';
+    appendPadded(out, date.day, 2);
+    out += 'T';
+    appendPadded(out, rest / 3600000, 2);
+    rest %= 3600000;
+    out += ':';
+    appendPadded(out, rest / 60000, 2);
+    rest %= 60000;
+    out += ':';
+    appendPadded(out, rest / 1000, 2);
+    out += '.';
+    appendPadded(out, rest % 1000, 3);
+    out += 'Z';
+}
+
+std::string utcText(int64_t utcMilliseconds) {
+    std::string s;
+    appendUtc(s, utcMilliseconds);
+    return s;
+}
+
+void appendSingle(std::string& out, float value) {
+    if (std::isnan(value)) {
+        out += "nan";  // to_chars would keep a NaN's sign bit as "-nan"
+        return;
+    }
+    char text[32];
+    const auto r = std::to_chars(text, text + sizeof text, value);
+    out.append(text, r.ptr);
+}
+
+std::string singleText(float value) {
+    std::string s;
+    appendSingle(s, value);
+    return s;
+}
+
+void appendSeconds(std::string& out, double seconds) {
+    char text[64];
+    const auto r = std::to_chars(text, text + sizeof text, seconds, std::chars_format::fixed, 3);
+    if (r.ec == std::errc{}) {
+        out.append(text, r.ptr);
+    } else {
+        out += "nan";  // beyond 10^60 s: not a time any clock gives
+    }
+}
+
+}  // namespace record

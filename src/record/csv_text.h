@@ -1,0 +1,29 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+// The texts a recording is made of. None depends on the process locale: the
+// decimal separator is always the point.
+namespace record {
+
+// Whole milliseconds since 1970-01-01T00:00:00Z, rounded to the nearest, so
+// that a time and the Double seconds a Sample keeps of it give one text.
+int64_t utcMilliseconds(std::chrono::system_clock::time_point time);
+int64_t utcMilliseconds(double utcSeconds);
+
+// "2026-12-13T11:40:01.423Z"
+std::string utcText(int64_t utcMilliseconds);
+void appendUtc(std::string& out, int64_t utcMilliseconds);
+
+// The shortest text that reads back as the same Single: "25.87", "1e-05";
+// "inf", "-inf" and "nan" (never "-nan") for what a readout shows as OVER or
+// ----.
+void appendSingle(std::string& out, float value);
+std::string singleText(float value);
+
+// Three decimals: "12.340".
+void appendSeconds(std::string& out, double seconds);
+
+}  // namespace record

@@ -1,0 +1,45 @@
+#include "record/session.h"
+
+#include <utility>
+
+namespace record {
+
+Session::Session(std::size_t historyCapacity) : history_(historyCapacity) {}
+
+Session::~Session() = default;
+
+void Session::add(const Cycle& cycle) {
+    history_.append(cycle);
+    statistics_.add(cycle);
+    if (!active_) return;
+    if (!recorder_->add(cycle)) {
+        active_ = false;
+        // A copy: the handler may well start a new recording.
+        const std::string message = recorder_->error();
+        if (onError_) onError_(message);
+    }
+}
+
+bool Session::startRecording(const std::string& path, const RecordingInfo& info, ExistingFile existing,
+                             std::string& error) {
+    stopRecording();
+    std::unique_ptr<CsvRecorder> recorder = CsvRecorder::create(path, info, existing, error);
+    if (!recorder) return false;
+    recorder_ = std::move(recorder);
+    active_ = true;
+    return true;
+}
+
+void Session::startRecording(int fd, const std::string& name, const RecordingInfo& info) {
+    stopRecording();
+    recorder_ = CsvRecorder::onDescriptor(fd, name, info);
+    active_ = true;
+}
+
+// The recorder stays, closed, for its figures until the next start.
+void Session::stopRecording() {
+    if (recorder_) recorder_->close();
+    active_ = false;
+}
+
+}  // namespace record

@@ -1,0 +1,96 @@
+// Times and numbers as a recording writes them.
+#include "record/csv_text.h"
+
+#include "record/history.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cstring>
+#include <cmath>
+#include <limits>
+#include <random>
+
+namespace {
+
+using namespace std::chrono;
+
+TEST(CsvText, UtcTimes) {
+    struct Case {
+        int64_t ms;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, "1970-01-01T00:00:00.000Z"},
+        {1797162001423, "2026-12-13T11:40:01.423Z"},
+        {951782400000, "2000-02-29T00:00:00.000Z"},  // a leap day of a century year
+        {4107542399999, "2100-02-28T23:59:59.999Z"},
+        {-1, "1969-12-31T23:59:59.999Z"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(record::utcText(c.ms), c.text) << c.ms;
+}
+
+// A cycle's time and the seconds its history sample keeps give the same
+// millisecond, also where the clock lies just below a rounding edge that a
+// Double of the seconds cannot resolve.
+TEST(CsvText, MillisecondsOfCycleAndSampleAgree) {
+    struct Case {
+        int64_t ns;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1797162001423499999, "2026-12-13T11:40:01.423Z"},
+        {1797162001423500000, "2026-12-13T11:40:01.424Z"},
+        {1797162001999600000, "2026-12-13T11:40:02.000Z"},
+    };
+    for (const Case& c : cases) {
+        record::Cycle cycle;
+        cycle.utc = system_clock::time_point{duration_cast<system_clock::duration>(nanoseconds(c.ns))};
+        EXPECT_EQ(record::utcText(record::utcMilliseconds(cycle.utc)), c.text);
+        EXPECT_EQ(record::utcText(record::utcMilliseconds(record::toSample(cycle).utcSeconds)), c.text);
+    }
+}
+
+TEST(CsvText, SingleTexts) {
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {25.87f, "25.87"}, {2.0f, "2"}, {0.0f, "0"}, {-0.0f, "-0"}, {0.1f, "0.1"}, {1e-5f, "1e-05"},
+        {16777216.0f, "16777216"}, {3.4028235e38f, "3.4028235e+38"}, {inf, "inf"}, {-inf, "-inf"},
+        {std::numeric_limits<float>::quiet_NaN(), "nan"}, {-std::numeric_limits<float>::quiet_NaN(), "nan"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(record::singleText(c.value), c.text);
+}
+
+TEST(CsvText, SingleTextsReadBackExactly) {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<uint32_t> bits;
+    for (int i = 0; i < 100000; ++i) {
+        const uint32_t b = bits(random);
+        float value;
+        std::memcpy(&value, &b, sizeof value);
+        if (std::isnan(value)) continue;
+        const std::string text = record::singleText(value);
+        float back = 0;
+        std::from_chars(text.data(), text.data() + text.size(), back);
+        ASSERT_EQ(std::memcmp(&back, &value, sizeof value), 0) << text;
+    }
+}
+
+TEST(CsvText, SecondsWithThreeDecimals) {
+    struct Case {
+        double seconds;
+        const char* text;
+    };
+    const Case cases[] = {{0, "0.000"}, {1.5, "1.500"}, {12.3456, "12.346"}, {1209600.0004, "1209600.000"}};
+    for (const Case& c : cases) {
+        std::string s;
+        record::appendSeconds(s, c.seconds);
+        EXPECT_EQ(s, c.text);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+// The session feeds history, statistics and a recording from one add(), and
+// a failing recording never stops the other two.
+#include "record/session.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "cycles.h"
+#include "record/csv_reader.h"
+#include "temp_folder.h"
+
+namespace {
+
+using recordtest::makeCycle;
+
+TEST(Session, FeedsHistoryStatisticsAndRecording) {
+    recordtest::TempFolder dir;
+    record::Session session(16);
+    session.add(makeCycle(0, {{1, 1, 2}}));  // before recording: history and statistics only
+    const std::string path = dir.file("s.csv");
+    std::string error;
+    ASSERT_TRUE(session.startRecording(path, {"simulated"}, record::ExistingFile::Refuse, error)) << error;
+    EXPECT_TRUE(session.recording());
+    session.add(makeCycle(1, {{1, 3, 2}}));
+    session.add(makeCycle(2.5, {{1, 5, 2}}));
+    session.stopRecording();
+    session.add(makeCycle(3, {{1, 7, 2}}));
+
+    EXPECT_FALSE(session.recording());
+    EXPECT_EQ(session.history().size(), 4u);
+    EXPECT_EQ(session.statistics().circuit(1).current.n, 4u);
+    EXPECT_EQ(session.statistics().circuit(1).current.mean, 4.0);
+    EXPECT_EQ(session.rowsWritten(), 2u);
+    EXPECT_EQ(session.elapsedSeconds(), 1.5);
+    EXPECT_EQ(session.fileName(), path);
+    EXPECT_EQ(session.fileBytes(), std::filesystem::file_size(path));
+    EXPECT_EQ(session.recordingError(), "");
+    const auto rec = record::readRecordingFile(path, error);
+    ASSERT_TRUE(rec) << error;
+    ASSERT_EQ(rec->rows.size(), 2u);
+    EXPECT_EQ(*rec->rows[1].values[0], 5.0f);
+}
+
+TEST(Session, RecordingErrorIsReportedOnceAndAcquisitionGoesOn) {
+    record::Session session(16);
+    std::vector<std::string> messages;
+    session.setErrorHandler([&messages](const std::string& m) { messages.push_back(m); });
+    std::string error;
+    ASSERT_TRUE(session.startRecording("/dev/full", {"usb"}, record::ExistingFile::Replace, error)) << error;
+    for (int i = 0; i < 3; ++i) session.add(makeCycle(i, {{2, 1, 1}}));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Recording to /dev/full stopped: No space left on device. It holds 0 whole rows.");
+    EXPECT_EQ(session.recordingError(), messages[0]);
+    EXPECT_FALSE(session.recording());
+    EXPECT_EQ(session.history().size(), 3u);
+    EXPECT_EQ(session.statistics().cycles(), 3u);
+}
+
+TEST(Session, RefusedFileLeavesNoRecording) {
+    recordtest::TempFolder dir;
+    record::Session session(4);
+    std::string error;
+    EXPECT_FALSE(session.startRecording(dir.file("no/such/folder.csv"), {"usb"}, record::ExistingFile::Refuse, error));
+    EXPECT_NE(error.find("No such file or directory"), std::string::npos);
+    EXPECT_FALSE(session.recording());
+    session.add(makeCycle(0, {{1, 1, 1}}));
+    EXPECT_EQ(session.rowsWritten(), 0u);
+}
+
+// A new recording on top of a running one ends the first file with whole rows.
+TEST(Session, NewRecordingEndsTheOld) {
+    recordtest::TempFolder dir;
+    record::Session session(4);
+    std::string error;
+    ASSERT_TRUE(session.startRecording(dir.file("a.csv"), {"usb"}, record::ExistingFile::Refuse, error));
+    session.add(makeCycle(0, {{1, 1, 1}}));
+    ASSERT_TRUE(session.startRecording(dir.file("b.csv"), {"usb"}, record::ExistingFile::Refuse, error));
+    session.add(makeCycle(1, {{1, 2, 2}}));
+    session.add(makeCycle(2, {{1, 3, 3}}));
+    EXPECT_EQ(session.rowsWritten(), 2u);
+    const auto a = record::readRecordingFile(dir.file("a.csv"), error);
+    const auto b = record::readRecordingFile(dir.file("b.csv"), error);
+    ASSERT_TRUE(a && b) << error;
+    EXPECT_EQ(a->rows.size(), 1u);
+    EXPECT_EQ(b->rows.size(), 2u);
+    EXPECT_EQ(b->rows[0].elapsedSeconds, 0.0);
+}
+
+}  // namespace
