@@ -7,7 +7,7 @@
 #include "measure/circuits.h"
 #include "record/statistics.h"
 #include "trends/circuit_style.h"
-#include "trends/statistics_texts.h"
+#include "trends/figure_texts.h"
 
 namespace trends {
 

@@ -13,23 +13,27 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QVBoxLayout>
+#include <chrono>
+#include <utility>
 
-#include "record/history.h"
-#include "record/statistics.h"
+#include "record/session.h"
+#include "trends/recording_bar.h"
 #include "trends/redraw_throttle.h"
+#include "trends/span_export.h"
 #include "trends/statistics_table.h"
 #include "trends/trend_plots.h"
 #include "trends/window_settings.h"
 
 namespace trends {
 
-TrendWindow::TrendWindow(const record::History& history, record::Statistics& statistics, QWidget* parent)
-    : QWidget(parent, Qt::Window), history_(history), statistics_(statistics) {
+TrendWindow::TrendWindow(record::Session& session, record::RecordingInfo info, QWidget* parent)
+    : QWidget(parent, Qt::Window), session_(session), info_(std::move(info)) {
     setObjectName(QStringLiteral("trendWindow"));
     setWindowTitle(QStringLiteral("Trends — currentsense"));
     throttle_ = new RedrawThrottle(kRedrawIntervalMs, [this] { redraw(); }, this);
-    plots_ = new TrendPlots(history_, this);
+    plots_ = new TrendPlots(session_.history(), this);
     table_ = new StatisticsTable(this);
+    recordingBar_ = new RecordingBar(session_, info_, this);
 
     auto* statisticsPanel = new QWidget(this);
     auto* statisticsLayout = new QVBoxLayout(statisticsPanel);
@@ -47,6 +51,7 @@ TrendWindow::TrendWindow(const record::History& history, record::Statistics& sta
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(buildToolbar());
     layout->addWidget(splitter, 1);
+    layout->addWidget(recordingBar_);
 
     connect(plots_, &TrendPlots::followingChanged, this, &TrendWindow::onFollowingChanged);
     connect(plots_, &TrendPlots::circuitClicked, this, &TrendWindow::onLegendCircuit);
@@ -55,14 +60,25 @@ TrendWindow::TrendWindow(const record::History& history, record::Statistics& sta
 
     resize(1000, 700);
     restoreSettings();
-    // Toolbar first, then the plots and the table, whatever order they were made in.
-    const QWidgetList order = {spanBox_, followButton_, lockButton_, plots_, table_};
-    for (int i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+    setKeyboardOrder();
     redraw();
 }
 
 TrendWindow::~TrendWindow() {
     if (shownOnce_) saveSettings();
+}
+
+// Top to bottom, left to right, whatever order the controls were made in.
+void TrendWindow::setKeyboardOrder() {
+    const char* const names[] = {"spanBox",         "followButton",          "lockButton", "savePlotButton",
+                                 "exportButton",    "trendPlots",            "statisticsTable",
+                                 "clearStatisticsButton", "copyButton",      "recordButton", "stopButton"};
+    QWidget* previous = nullptr;
+    for (const char* name : names) {
+        auto* next = findChild<QWidget*>(QLatin1String(name));
+        if (previous != nullptr && next != nullptr) setTabOrder(previous, next);
+        if (next != nullptr) previous = next;
+    }
 }
 
 QWidget* TrendWindow::buildToolbar() {
@@ -88,6 +104,10 @@ QWidget* TrendWindow::buildToolbar() {
 
     auto* saveButton = new QPushButton(tr("Save &plot…"), bar);
     saveButton->setObjectName(QStringLiteral("savePlotButton"));
+    saveButton->setToolTip(tr("Save both plots as they are shown, as PNG or PDF"));
+    auto* exportButton = new QPushButton(tr("&Export visible span…"), bar);
+    exportButton->setObjectName(QStringLiteral("exportButton"));
+    exportButton->setToolTip(tr("Write the cycles of the visible time span to a CSV file in the recording format"));
 
     row->addWidget(spanLabelWidget);
     row->addWidget(spanBox_);
@@ -95,11 +115,13 @@ QWidget* TrendWindow::buildToolbar() {
     row->addWidget(lockButton_);
     row->addStretch(1);
     row->addWidget(saveButton);
+    row->addWidget(exportButton);
 
     connect(spanBox_, qOverload<int>(&QComboBox::activated), this, &TrendWindow::onSpanChosen);
     connect(followButton_, &QPushButton::clicked, plots_, &TrendPlots::follow);
     connect(lockButton_, &QPushButton::toggled, plots_, &TrendPlots::setYLocked);
     connect(saveButton, &QPushButton::clicked, this, &TrendWindow::askSavePlot);
+    connect(exportButton, &QPushButton::clicked, this, &TrendWindow::askExportSpan);
     return bar;
 }
 
@@ -121,14 +143,19 @@ QWidget* TrendWindow::buildStatisticsBar() {
     return bar;
 }
 
-void TrendWindow::cycleAdded() {
+void TrendWindow::cycleAdded(const record::Cycle& cycle) {
+    const double utc = std::chrono::duration<double>(cycle.utc.time_since_epoch()).count();
+    calibrations_.note(utc, cycle.calibration);
     // Hidden, the window draws nothing; showing it brings it up to date.
     if (isVisible()) throttle_->request();
 }
 
 void TrendWindow::redraw() {
+    const record::History& history = session_.history();
+    if (!history.empty()) calibrations_.forgetBefore(history.at(0).utcSeconds);
     plots_->refresh();
-    table_->refresh(statistics_);
+    table_->refresh(session_.statistics());
+    recordingBar_->refresh();
 }
 
 void TrendWindow::setSpan(TimeSpan span) {
@@ -173,11 +200,31 @@ void TrendWindow::askSavePlot() {
     if (!savePlot(path)) QMessageBox::warning(this, windowTitle(), tr("The plot could not be written to %1.").arg(path));
 }
 
+bool TrendWindow::exportVisibleSpan(const QString& path, record::ExistingFile existing, QString& error) {
+    std::string why;
+    const bool written = exportSpan(path.toStdString(), existing, info_, session_.history(), calibrations_,
+                                    plots_->visibleWindow(), why);
+    error = QString::fromStdString(why);
+    return written;
+}
+
+void TrendWindow::askExportSpan() {
+    const QString suggested =
+        QStringLiteral("currentsense-span-%1.csv").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    const QString path = QFileDialog::getSaveFileName(this, tr("Export visible span"), suggested, tr("CSV files (*.csv)"));
+    if (path.isEmpty()) return;
+    // The dialog asked before an existing file was chosen.
+    const record::ExistingFile existing =
+        QFileInfo::exists(path) ? record::ExistingFile::Replace : record::ExistingFile::Refuse;
+    QString error;
+    if (!exportVisibleSpan(path, existing, error)) QMessageBox::warning(this, windowTitle(), error);
+}
+
 void TrendWindow::copyStatistics() { QApplication::clipboard()->setText(table_->tabSeparatedText()); }
 
 void TrendWindow::clearStatistics() {
-    statistics_.clear();
-    table_->refresh(statistics_);
+    session_.clearStatistics();
+    table_->refresh(session_.statistics());
 }
 
 void TrendWindow::restoreSettings() {

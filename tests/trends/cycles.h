@@ -30,6 +30,9 @@ inline record::Cycle emptyCycle(double seconds, uint32_t run, uint32_t stretch) 
         std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds)));
     c.run = run;
     c.stretch = stretch;
+    core::PanelState fresh;
+    core::LoadDefaultCal(fresh);
+    c.calibration = record::Calibration::fromPanel(fresh);
     return c;
 }
 

@@ -11,7 +11,7 @@
 
 #include "trends/redraw_throttle.h"
 #include "trends/statistics_table.h"
-#include "trends/statistics_texts.h"
+#include "trends/figure_texts.h"
 #include "window_fixture.h"
 
 namespace {
@@ -160,8 +160,8 @@ TEST_F(TrendWindowTest, EveryControlIsReachableFromTheKeyboard) {
         w = w->nextInFocusChain();
         while (w->focusPolicy() == Qt::NoFocus || !w->isEnabled() || !w->isVisible()) w = w->nextInFocusChain();
     }
-    for (const char* name : {"spanBox", "lockButton", "savePlotButton", "trendPlots", "statisticsTable",
-                             "clearStatisticsButton", "copyButton"}) {
+    for (const char* name : {"spanBox", "lockButton", "savePlotButton", "exportButton", "trendPlots",
+                             "statisticsTable", "clearStatisticsButton", "copyButton", "recordButton"}) {
         EXPECT_TRUE(reached.contains(name)) << name << " not in " << reached.join(", ").toStdString();
     }
 }

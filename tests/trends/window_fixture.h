@@ -11,8 +11,7 @@
 #include <memory>
 
 #include "cycles.h"
-#include "record/history.h"
-#include "record/statistics.h"
+#include "record/session.h"
 #include "trends/statistics_table.h"
 #include "trends/trend_plots.h"
 #include "trends/trend_window.h"
@@ -26,15 +25,14 @@ protected:
     void TearDown() override { window.reset(); }
 
     void open() {
-        window = std::make_unique<trends::TrendWindow>(history, statistics);
+        window = std::make_unique<trends::TrendWindow>(session, record::RecordingInfo{"simulated"});
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
     // What the feed does with each cycle.
     void feed(const record::Cycle& c) {
-        history.append(c);
-        statistics.add(c);
-        window->cycleAdded();
+        session.add(c);
+        window->cycleAdded(c);
     }
     // Redraws now and lays the plots out, as the next paint would.
     trends::TrendPlots& drawn() {
@@ -43,7 +41,8 @@ protected:
         return window->plots();
     }
 
-    record::History history;
-    record::Statistics statistics;
+    record::Session session{4096};
+    const record::History& history = session.history();
+    const record::Statistics& statistics = session.statistics();
     std::unique_ptr<trends::TrendWindow> window;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 
 #include "measure/number_text.h"
 
@@ -10,8 +11,8 @@ struct Summary;
 
 namespace trends {
 
-// Figures as the statistics table writes them, always with a point as the
-// separator, whatever the locale.
+// Figures as the window writes them, always with a point as the separator,
+// whatever the locale.
 
 // A level (min, mean, max) as its readout would show it: "1.500 A".
 QString levelText(double value, measure::Pattern pattern, measure::Unit unit);
@@ -26,5 +27,7 @@ QString durationText(double seconds);
 // The count of a summary; readouts beyond the Single range it left out follow
 // in brackets: "120", "118 (+2)".
 QString countText(const record::Summary& summary);
+// A file size in SI units: "812 B", "84.2 kB", "12.5 MB", "1.07 GB".
+QString byteSizeText(uint64_t bytes);
 
 }  // namespace trends

@@ -1,4 +1,4 @@
-#include "trends/statistics_texts.h"
+#include "trends/figure_texts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,6 +41,20 @@ QString countText(const record::Summary& summary) {
     QString text = QString::number(summary.n);
     if (summary.nonFinite > 0) text += QStringLiteral(" (+%1)").arg(summary.nonFinite);
     return text;
+}
+
+QString byteSizeText(uint64_t bytes) {
+    if (bytes < 1000) return QStringLiteral("%1 B").arg(bytes);
+    const char* const units[] = {"kB", "MB", "GB", "TB"};
+    double value = static_cast<double>(bytes);
+    int unit = -1;
+    while (value >= 999.95 && unit < 3) {
+        value /= 1000.0;
+        ++unit;
+    }
+    // Three significant digits at most, as a file manager shows them.
+    const int decimals = value < 9.995 ? 2 : (value < 99.95 ? 1 : 0);
+    return QStringLiteral("%1 %2").arg(QString::number(value, 'f', decimals), QLatin1String(units[unit]));
 }
 
 }  // namespace trends
