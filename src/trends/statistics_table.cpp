@@ -30,6 +30,9 @@ enum Column {
     kColumnCount
 };
 
+// Room around a text within its cell, as the item delegate draws it.
+constexpr int kCellPadding = 14;
+
 const char* const kHeaders[kColumnCount] = {"Circuit", "n",      "I min",  "I mean", "I max",  "I σ", "V min",
                                             "V mean",  "V max",  "V σ",    "Charge", "Energy", "Acquiring"};
 
@@ -42,8 +45,11 @@ StatisticsTable::StatisticsTable(QWidget* parent) : QTableWidget(0, kColumnCount
     for (const char* h : kHeaders) headers << tr(h);
     setHorizontalHeaderLabels(headers);
     verticalHeader()->setVisible(false);
-    horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Widths follow the texts (see setCell), but are not measured afresh on
+    // every change as ResizeToContents would: that costs milliseconds a cycle.
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setStretchLastSection(true);
+    resizeColumnsToContents();
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -60,7 +66,13 @@ void StatisticsTable::setCell(int row, int column, const QString& text) {
         setItem(row, column, cell);
     } else if (cell->text() != text) {
         cell->setText(text);
+    } else {
+        return;
     }
+    // A column only ever widens to fit a new text; measuring the one text is cheap.
+    if (column == kCircuit) return;  // sized with the row, swatch included
+    const int needed = fontMetrics().horizontalAdvance(text) + kCellPadding;
+    if (needed > columnWidth(column)) setColumnWidth(column, needed);
 }
 
 void StatisticsTable::fillRow(int row, int circuit, const record::Statistics& statistics) {
@@ -91,14 +103,22 @@ void StatisticsTable::refresh(const record::Statistics& statistics) {
     for (int c = 1; c <= measure::kCircuitCount; ++c) rows += statistics.has(c) ? 1 : 0;
     {
         const QSignalBlocker blocker(selectionModel());
+        const bool newRows = rows != rowCount();
         setRowCount(rows);
         int row = 0;
         for (int c = 1; c <= measure::kCircuitCount; ++c) {
             if (statistics.has(c)) fillRow(row++, c, statistics);
         }
+        if (newRows) resizeColumnToContents(kCircuit);
     }
     // Rows move when the set of circuits changes: keep the same circuit selected.
     if (selected != 0 && circuitAt(currentRow()) != selected) selectCircuit(selected);
+}
+
+QSize StatisticsTable::sizeHint() const {
+    const int rows = verticalHeader()->defaultSectionSize() * measure::kCircuitCount;
+    const int frame = 2 * frameWidth();
+    return {QTableWidget::sizeHint().width(), horizontalHeader()->sizeHint().height() + rows + frame};
 }
 
 QString StatisticsTable::tabSeparatedText() const {

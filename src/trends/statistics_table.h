@@ -25,6 +25,9 @@ public:
     // Selects circuit n's row (0: none) without emitting circuitSelected.
     void selectCircuit(int circuit);
 
+    // Tall enough for a row per circuit, so the table needs no scroll bar.
+    QSize sizeHint() const override;
+
 signals:
     // The user selected a row (circuit 1..6) or cleared the selection (0).
     void circuitSelected(int circuit);

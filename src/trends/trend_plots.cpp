@@ -101,8 +101,9 @@ void TrendPlots::buildGraphs() {
 
 void TrendPlots::styleGraphs() {
     for (int c = 1; c <= measure::kCircuitCount; ++c) {
-        QPen pen(circuitColour(c));
-        pen.setWidthF(c == selectedCircuit_ ? 2.5 : 1.2);
+        // One-pixel cosmetic lines draw several times faster than wider ones.
+        QPen pen(circuitColour(c), c == selectedCircuit_ ? 2.0 : 1.0);
+        pen.setCosmetic(true);
         for (QCPGraph* g : graphs_[c - 1]) g->setPen(pen);
     }
     for (int i = 0; i < legend->itemCount(); ++i) {
@@ -189,7 +190,9 @@ void TrendPlots::refresh() {
         setTimeRange(QCPRange(w.from, w.to));
     }
     rebuildTraces();
-    replot(rpQueuedReplot);
+    // Callers are already coalesced (the window's throttle): draw now, and
+    // let the widget show it with its next paint.
+    replot(rpRefreshHint);
 }
 
 // The whole widget's width rather than the plot area's: the plot area is
@@ -206,7 +209,12 @@ void TrendPlots::rebuildTraces() {
             points.resize(static_cast<int>(trace.size()));
             std::transform(trace.begin(), trace.end(), points.begin(),
                            [](const TracePoint& p) { return QCPGraphData(p.key, p.value); });
-            graphs_[c - 1][k]->data()->set(points, true);
+            QCPGraph* graph = graphs_[c - 1][k];
+            graph->data()->set(points, true);
+            // A trace with more points than pixel columns is a band of
+            // min/max strokes: smoothing its edges shows nothing and costs
+            // most of the drawing time.
+            graph->setAntialiased(static_cast<int>(trace.size()) <= columns());
         }
     }
     updateLegend();
@@ -254,7 +262,7 @@ void TrendPlots::rebuildShades() {
         auto* item = new QCPItemRect(this);
         item->setLayer(QStringLiteral("bands"));
         item->setClipAxisRect(rect);
-        const QColor fill = band.severity == Severity::Warning ? QColor(255, 224, 64, 70) : QColor(255, 64, 64, 50);
+        const QColor fill = band.severity == Severity::Warning ? QColor(255, 210, 0, 80) : QColor(255, 64, 64, 40);
         item->setBrush(fill);
         item->setPen(Qt::NoPen);
         for (QCPItemPosition* p : {item->topLeft, item->bottomRight}) {

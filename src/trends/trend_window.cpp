@@ -44,8 +44,9 @@ TrendWindow::TrendWindow(record::Session& session, record::RecordingInfo info, Q
     auto* splitter = new QSplitter(Qt::Vertical, this);
     splitter->addWidget(plots_);
     splitter->addWidget(statisticsPanel);
-    splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 1);
+    // The table keeps the height of its rows; the plots take the rest.
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 0);
     splitter->setChildrenCollapsible(false);
 
     auto* layout = new QVBoxLayout(this);
