@@ -174,6 +174,12 @@ void TrendPlots::setTimeRange(const QCPRange& range) {
     settingRange_ = true;
     for (QCPAxisRect* rect : rects_) rect->axis(QCPAxis::atBottom)->setRange(range);
     settingRange_ = false;
+    // Seconds while they matter; the date once the view spans days.
+    const QString format = range.size() <= 2 * 3600.0     ? QStringLiteral("hh:mm:ss")
+                           : range.size() <= 2 * 86400.0 ? QStringLiteral("hh:mm")
+                                                         : QStringLiteral("yyyy-MM-dd\nhh:mm");
+    auto ticker = rects_[kVoltage]->axis(QCPAxis::atBottom)->ticker().dynamicCast<QCPAxisTickerDateTime>();
+    if (ticker && ticker->dateTimeFormat() != format) ticker->setDateTimeFormat(format);
 }
 
 void TrendPlots::onTimeRangeChanged(const QCPRange& range) {
