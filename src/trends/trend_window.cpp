@@ -130,7 +130,7 @@ QWidget* TrendWindow::buildStatisticsBar() {
     auto* bar = new QWidget(this);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
-    auto* clearButton = new QPushButton(tr("C&lear statistics"), bar);
+    auto* clearButton = new QPushButton(tr("Clear stat&istics"), bar);
     clearButton->setObjectName(QStringLiteral("clearStatisticsButton"));
     clearButton->setToolTip(tr("Start the statistics afresh; the plotted history stays"));
     auto* copyButton = new QPushButton(tr("&Copy"), bar);

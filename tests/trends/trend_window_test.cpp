@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
+#include <QMap>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -164,6 +166,19 @@ TEST_F(TrendWindowTest, EveryControlIsReachableFromTheKeyboard) {
                              "statisticsTable", "clearStatisticsButton", "copyButton", "recordButton"}) {
         EXPECT_TRUE(reached.contains(name)) << name << " not in " << reached.join(", ").toStdString();
     }
+    // Alt+letter shortcuts: each letter leads to one control only.
+    QStringList captions;
+    for (const QAbstractButton* b : window->findChildren<QAbstractButton*>()) captions << b->text();
+    for (const QLabel* l : window->findChildren<QLabel*>()) captions << l->text();
+    QMap<QChar, QString> owner;
+    for (const QString& caption : captions) {
+        const int amp = caption.indexOf('&');
+        if (amp < 0 || amp + 1 >= caption.size()) continue;
+        const QChar key = caption[amp + 1].toLower();
+        EXPECT_FALSE(owner.contains(key)) << caption.toStdString() << " and " << owner[key].toStdString();
+        owner[key] = caption;
+    }
+    EXPECT_GE(owner.size(), 9);
 }
 
 }  // namespace
