@@ -103,7 +103,8 @@ bool readCircuit(const QJsonValue& entry, std::size_t position, Calibration& c, 
     const QJsonValue number = o.value(QStringLiteral("circuit"));
     const double n = number.toDouble(0);
     if (!number.isDouble() || n != std::floor(n) || n < 1 || n > measure::kCircuitCount) {
-        error = where + ".circuit: " + (number.isDouble() ? describe(number) + " is not a circuit 1 to 6" : describe(number));
+        const std::string problem = number.isDouble() ? " is not a circuit 1 to 6" : "";
+        error = where + ".circuit: " + describe(number) + problem;
         return false;
     }
     const auto index = static_cast<std::size_t>(n) - 1;
@@ -220,7 +221,8 @@ CalibrationLoad loadCalibration(const std::string& path) {
     if (bytes.isEmpty() && file.error() != QFileDevice::NoError) {
         return failed("Cannot read " + path + ": " + file.errorString().toStdString() + ".");
     }
-    CalibrationLoad load = parseCalibration(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    const std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    CalibrationLoad load = parseCalibration(text);
     if (!load.calibration) load.error = path + ": " + load.error;
     return load;
 }

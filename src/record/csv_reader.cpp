@@ -67,7 +67,9 @@ bool readRow(std::string_view line, std::size_t lineNumber, std::size_t columnCo
             continue;
         }
         float value;
-        if (!parseWhole(fields[i], value)) return fail(error, lineNumber, "field " + std::to_string(i + 1) + " is not a number");
+        if (!parseWhole(fields[i], value)) {
+            return fail(error, lineNumber, "field " + std::to_string(i + 1) + " is not a number");
+        }
         row.values.emplace_back(value);
     }
     return true;

@@ -232,6 +232,12 @@ TEST(CsvRecorder, DescriptorIsWrittenAndKeptOpen) {
     while ((n = read(fds[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
     close(fds[0]);
     EXPECT_EQ(text, kHeader + kRow1 + kRow2);
+
+    // "-" is standard output, the headless logger's way to a pipe.
+    std::string error;
+    const auto out = CsvRecorder::create("-", kSerial, ExistingFile::Refuse, error);
+    ASSERT_TRUE(out) << error;
+    EXPECT_EQ(out->name(), "standard output");
 }
 
 TEST(CsvRecorder, CloseEndsWithoutError) {
