@@ -53,12 +53,15 @@ TEST(TraceDecimator, SparseSamplesKeepTheirOwnTimesAndValuesForChosenCircuitsOnl
 
 // Whatever separates two samples that must not be joined by a line.
 struct BreakCase {
+    const char* name;
     const char* what;
     uint32_t run2;
     uint32_t stretch2;
     float current2;
     int expectedBreaks;
 };
+
+void PrintTo(const BreakCase& c, std::ostream* os) { *os << c.what; }
 
 class TraceBreaks : public ::testing::TestWithParam<BreakCase> {};
 
@@ -78,10 +81,12 @@ TEST_P(TraceBreaks, ShowAsAGapNotALine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TraceBreaks,
-    ::testing::Values(BreakCase{"same stretch", 1, 1, 2.0f, 0}, BreakCase{"PAUSE then START", 1, 2, 2.0f, 1},
-                      BreakCase{"RESET then START: a new run", 2, 1, 2.0f, 1},
-                      BreakCase{"OVER in the same stretch", 1, 1, INFINITY, 1},
-                      BreakCase{"---- in the same stretch", 1, 1, NAN, 1}));
+    ::testing::Values(BreakCase{"SameStretch", "same stretch", 1, 1, 2.0f, 0},
+                      BreakCase{"Pause", "PAUSE then START", 1, 2, 2.0f, 1},
+                      BreakCase{"NewRun", "RESET then START: a new run", 2, 1, 2.0f, 1},
+                      BreakCase{"Over", "OVER in the same stretch", 1, 1, INFINITY, 1},
+                      BreakCase{"NotANumber", "---- in the same stretch", 1, 1, NAN, 1}),
+    [](const ::testing::TestParamInfo<BreakCase>& info) { return std::string(info.param.name); });
 
 TEST(TraceDecimator, ACircuitChosenOnlyInALaterRunStartsThere) {
     record::History history;
