@@ -8,6 +8,7 @@ packages=(
   cmake g++ make pkg-config git
   qt6-base-dev qt6-serialport-dev qt6-qpa-plugins libgl-dev
   libftdi1-dev
+  libqcustomplot-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core
   xvfb xauth imagemagick

@@ -1,0 +1,108 @@
+#include "trends/recording_bar.h"
+
+#include <QDateTime>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <utility>
+
+#include "record/session.h"
+#include "trends/figure_texts.h"
+
+namespace trends {
+
+namespace {
+
+constexpr int kPollMs = 1000;
+
+}  // namespace
+
+RecordingBar::RecordingBar(record::Session& session, record::RecordingInfo info, QWidget* parent)
+    : QWidget(parent), session_(session), info_(std::move(info)) {
+    recordButton_ = new QPushButton(tr("&Record…"), this);
+    recordButton_->setObjectName(QStringLiteral("recordButton"));
+    recordButton_->setToolTip(tr("Record every cycle from now on to a CSV file"));
+    stopButton_ = new QPushButton(tr("S&top"), this);
+    stopButton_->setObjectName(QStringLiteral("stopButton"));
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("recordingStatus"));
+    status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(recordButton_);
+    row->addWidget(stopButton_);
+    row->addWidget(status_, 1);
+
+    connect(recordButton_, &QPushButton::clicked, this, &RecordingBar::askStart);
+    connect(stopButton_, &QPushButton::clicked, this, &RecordingBar::stopRecording);
+    connect(&poll_, &QTimer::timeout, this, &RecordingBar::refresh);
+    poll_.setInterval(kPollMs);
+    refresh();
+}
+
+bool RecordingBar::startRecording(const QString& path, record::ExistingFile existing, QString& error) {
+    std::string why;
+    const bool started = session_.startRecording(path.toStdString(), info_, existing, why);
+    error = QString::fromStdString(why);
+    refresh();
+    return started;
+}
+
+void RecordingBar::stopRecording() {
+    session_.stopRecording();
+    refresh();
+}
+
+QString RecordingBar::statusText() const {
+    const QString name = QFileInfo(QString::fromStdString(session_.fileName())).fileName();
+    const QString figures = tr("%1 rows, %2, %3")
+                                .arg(session_.rowsWritten())
+                                .arg(durationText(session_.elapsedSeconds()), byteSizeText(session_.fileBytes()));
+    if (session_.recording()) return tr("Recording to %1: %2").arg(name, figures);
+    if (!session_.recordingError().empty()) {
+        return tr("Recording stopped: %1").arg(QString::fromStdString(session_.recordingError()));
+    }
+    if (!name.isEmpty()) return tr("Recorded %1: %2").arg(name, figures);
+    return tr("Not recording");
+}
+
+void RecordingBar::refresh() {
+    const bool recording = session_.recording();
+    recordButton_->setEnabled(!recording);
+    stopButton_->setEnabled(recording);
+    const QString text = statusText();
+    if (status_->text() != text) status_->setText(text);
+    status_->setToolTip(QString::fromStdString(session_.fileName()));
+    const bool failed = !recording && !session_.recordingError().empty();
+    status_->setStyleSheet(failed ? QStringLiteral("color: #b00000;") : QString());
+}
+
+void RecordingBar::askStart() {
+    const QString suggested =
+        QStringLiteral("currentsense-%1.csv").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    // The dialog asks before an existing file is chosen; a file that appears
+    // only after that is refused rather than replaced.
+    const QString path = QFileDialog::getSaveFileName(this, tr("Record to"), suggested, tr("CSV files (*.csv)"));
+    if (path.isEmpty()) return;
+    const record::ExistingFile existing =
+        QFileInfo::exists(path) ? record::ExistingFile::Replace : record::ExistingFile::Refuse;
+    QString error;
+    if (!startRecording(path, existing, error)) QMessageBox::warning(this, window()->windowTitle(), error);
+}
+
+void RecordingBar::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    refresh();
+    poll_.start();
+}
+
+void RecordingBar::hideEvent(QHideEvent* event) {
+    poll_.stop();
+    QWidget::hideEvent(event);
+}
+
+}  // namespace trends

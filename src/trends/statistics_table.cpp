@@ -1,0 +1,181 @@
+#include "trends/statistics_table.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QSignalBlocker>
+
+#include "measure/circuits.h"
+#include "record/statistics.h"
+#include "trends/circuit_style.h"
+#include "trends/figure_texts.h"
+
+namespace trends {
+
+namespace {
+
+enum Column {
+    kCircuit,
+    kCount,
+    kCurrentMin,
+    kCurrentMean,
+    kCurrentMax,
+    kCurrentSpread,
+    kVoltageMin,
+    kVoltageMean,
+    kVoltageMax,
+    kVoltageSpread,
+    kCharge,
+    kEnergy,
+    kTime,
+    kColumnCount
+};
+
+// Room around a text within its cell, as the item delegate draws it.
+constexpr int kCellPadding = 14;
+
+const char* const kHeaders[kColumnCount] = {"Circuit", "n",      "I min",  "I mean", "I max",  "I σ", "V min",
+                                            "V mean",  "V max",  "V σ",    "Charge", "Energy", "Acquiring"};
+
+}  // namespace
+
+StatisticsTable::StatisticsTable(QWidget* parent) : QTableWidget(0, kColumnCount, parent) {
+    setObjectName(QStringLiteral("statisticsTable"));
+    setAccessibleName(tr("Statistics per circuit"));
+    QStringList headers;
+    for (const char* h : kHeaders) headers << tr(h);
+    setHorizontalHeaderLabels(headers);
+    verticalHeader()->setVisible(false);
+    // Widths follow the texts (see setCell), but are not measured afresh on
+    // every change as ResizeToContents would: that costs milliseconds a cycle.
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setStretchLastSection(true);
+    resizeColumnsToContents();
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setTabKeyNavigation(false);
+    setAlternatingRowColors(true);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &StatisticsTable::onSelectionChanged);
+}
+
+void StatisticsTable::setCell(int row, int column, const QString& text) {
+    QTableWidgetItem* cell = item(row, column);
+    if (cell == nullptr) {
+        cell = new QTableWidgetItem(text);
+        if (column != kCircuit) cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        setItem(row, column, cell);
+    } else if (cell->text() != text) {
+        cell->setText(text);
+    } else {
+        return;
+    }
+    // A column only ever widens to fit a new text; measuring the one text is cheap.
+    if (column == kCircuit) return;  // sized with the row, swatch included
+    const int needed = fontMetrics().horizontalAdvance(text) + kCellPadding;
+    if (needed > columnWidth(column)) setColumnWidth(column, needed);
+}
+
+void StatisticsTable::fillRow(int row, int circuit, const record::Statistics& statistics) {
+    const measure::Circuit& table = measure::kCircuits[circuit - 1];
+    const record::CircuitStatistics s = statistics.circuit(circuit);
+    const auto levels = [&](int first, const record::Summary& q, measure::Pattern p, measure::Unit u) {
+        const bool any = q.n > 0;
+        const QString none = QStringLiteral("—");
+        setCell(row, first, any ? levelText(q.min, p, u) : none);
+        setCell(row, first + 1, any ? levelText(q.mean, p, u) : none);
+        setCell(row, first + 2, any ? levelText(q.max, p, u) : none);
+        setCell(row, first + 3, any ? spreadText(q.stddev, p, u) : none);
+    };
+    setCell(row, kCircuit, circuitName(circuit));
+    item(row, kCircuit)->setData(Qt::DecorationRole, circuitColour(circuit));
+    item(row, kCircuit)->setData(Qt::UserRole, circuit);
+    setCell(row, kCount, countText(s.current));
+    levels(kCurrentMin, s.current, table.currentPattern, measure::Unit::Amperes);
+    levels(kVoltageMin, s.voltage, table.voltagePattern, measure::Unit::Volts);
+    setCell(row, kCharge, chargeText(s.chargeAh));
+    setCell(row, kEnergy, energyText(s.energyWh));
+    setCell(row, kTime, durationText(s.acquiringSeconds));
+}
+
+void StatisticsTable::refresh(const record::Statistics& statistics) {
+    const int selected = currentRow() >= 0 && !selectedItems().isEmpty() ? circuitAt(currentRow()) : 0;
+    int rows = 0;
+    for (int c = 1; c <= measure::kCircuitCount; ++c) rows += statistics.has(c) ? 1 : 0;
+    {
+        const QSignalBlocker blocker(selectionModel());
+        const bool newRows = rows != rowCount();
+        setRowCount(rows);
+        int row = 0;
+        for (int c = 1; c <= measure::kCircuitCount; ++c) {
+            if (statistics.has(c)) fillRow(row++, c, statistics);
+        }
+        if (newRows) resizeColumnToContents(kCircuit);
+    }
+    // Rows move when the set of circuits changes: keep the same circuit selected.
+    if (selected != 0 && circuitAt(currentRow()) != selected) selectCircuit(selected);
+}
+
+QSize StatisticsTable::sizeHint() const {
+    const int rows = verticalHeader()->defaultSectionSize() * measure::kCircuitCount;
+    const int frame = 2 * frameWidth();
+    return {QTableWidget::sizeHint().width(), horizontalHeader()->sizeHint().height() + rows + frame};
+}
+
+QString StatisticsTable::tabSeparatedText() const {
+    QString text;
+    for (int column = 0; column < columnCount(); ++column) {
+        text += horizontalHeaderItem(column)->text();
+        text += column + 1 < columnCount() ? QLatin1Char('\t') : QLatin1Char('\n');
+    }
+    for (int row = 0; row < rowCount(); ++row) {
+        for (int column = 0; column < columnCount(); ++column) {
+            const QTableWidgetItem* cell = item(row, column);
+            if (cell != nullptr) text += cell->text();
+            text += column + 1 < columnCount() ? QLatin1Char('\t') : QLatin1Char('\n');
+        }
+    }
+    return text;
+}
+
+int StatisticsTable::circuitAt(int row) const {
+    const QTableWidgetItem* cell = row >= 0 ? item(row, kCircuit) : nullptr;
+    return cell != nullptr ? cell->data(Qt::UserRole).toInt() : 0;
+}
+
+int StatisticsTable::rowOf(int circuit) const {
+    for (int row = 0; row < rowCount(); ++row) {
+        if (circuitAt(row) == circuit) return row;
+    }
+    return -1;
+}
+
+void StatisticsTable::selectCircuit(int circuit) {
+    selecting_ = true;
+    const int row = rowOf(circuit);
+    if (row < 0) {
+        clearSelection();
+    } else {
+        selectRow(row);
+    }
+    selecting_ = false;
+}
+
+void StatisticsTable::onSelectionChanged() {
+    if (selecting_) return;
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    emit circuitSelected(rows.isEmpty() ? 0 : circuitAt(rows.first().row()));
+}
+
+void StatisticsTable::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Copy)) {
+        emit copyRequested();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape && !selectionModel()->selectedRows().isEmpty()) {
+        clearSelection();
+        return;
+    }
+    QTableWidget::keyPressEvent(event);
+}
+
+}  // namespace trends

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QTableWidget>
+
+namespace record {
+class Statistics;
+}
+
+namespace trends {
+
+// One row per circuit the statistics have seen: n, min, mean, max and spread
+// of load current and load voltage, charge, energy and acquiring time, in the
+// circuit's readout decimals. Selecting a row selects the circuit.
+class StatisticsTable : public QTableWidget {
+    Q_OBJECT
+public:
+    explicit StatisticsTable(QWidget* parent = nullptr);
+
+    void refresh(const record::Statistics& statistics);
+    // Header and rows, cells separated by tabs, each line ended by a newline.
+    QString tabSeparatedText() const;
+
+    int circuitAt(int row) const;
+    int rowOf(int circuit) const;  // -1 if the circuit has no row
+    // Selects circuit n's row (0: none) without emitting circuitSelected.
+    void selectCircuit(int circuit);
+
+    // Tall enough for a row per circuit, so the table needs no scroll bar.
+    QSize sizeHint() const override;
+
+signals:
+    // The user selected a row (circuit 1..6) or cleared the selection (0).
+    void circuitSelected(int circuit);
+    void copyRequested();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void onSelectionChanged();
+    void setCell(int row, int column, const QString& text);
+    void fillRow(int row, int circuit, const record::Statistics& statistics);
+
+    bool selecting_ = false;
+};
+
+}  // namespace trends

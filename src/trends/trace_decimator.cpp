@@ -1,0 +1,162 @@
+#include "trends/trace_decimator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "record/history.h"
+
+namespace trends {
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+}  // namespace
+
+// What one pixel column has gathered so far, per circuit and quantity.
+struct TraceDecimator::Column {
+    int64_t number = 0;
+    double centre = 0;
+    bool open = false;
+    struct Quantity {
+        float min = 0;
+        float max = 0;
+        uint32_t finite = 0;
+        uint32_t nonFinite = 0;
+        double onlyKey = 0;  // the sample's own time while finite == 1
+    };
+    std::array<std::array<Quantity, 2>, measure::kCircuitCount> q{};
+    std::array<bool, measure::kCircuitCount> touched{};
+    std::array<SegmentKey, measure::kCircuitCount> firstSegment{};
+    std::array<SegmentKey, measure::kCircuitCount> lastSegment{};
+
+    void touch(int c, SegmentKey segment) {
+        if (!touched[c]) firstSegment[c] = segment;
+        touched[c] = true;
+        lastSegment[c] = segment;
+    }
+    void add(int c, int k, float value, double key) {
+        Quantity& x = q[c][k];
+        if (!std::isfinite(value)) {
+            ++x.nonFinite;
+            return;
+        }
+        if (x.finite == 0) {
+            x.min = value;
+            x.max = value;
+            x.onlyKey = key;
+        } else {
+            x.min = std::min(x.min, value);
+            x.max = std::max(x.max, value);
+        }
+        ++x.finite;
+    }
+};
+
+void TraceDecimator::foldSample(std::size_t index, Column& column) const {
+    const record::Sample& s = history_.at(index);
+    const SegmentKey segment = segmentOf(s);
+    for (int c = 0; c < measure::kCircuitCount; ++c) {
+        if (!s.isChosen(c + 1)) continue;
+        column.touch(c, segment);
+        column.add(c, 0, s.current[c], s.utcSeconds);
+        column.add(c, 1, s.voltage[c], s.utcSeconds);
+    }
+}
+
+void TraceDecimator::foldBlock(const BlockSummary& block, Column& column) {
+    for (int c = 0; c < measure::kCircuitCount; ++c) {
+        if (((block.chosen >> c) & 1U) == 0) continue;
+        column.touch(c, block.segment);
+        for (int k = 0; k < 2; ++k) {
+            Column::Quantity& x = column.q[c][k];
+            const uint16_t n = block.finite[c][k];
+            x.nonFinite += static_cast<uint32_t>(BlockSummaries::kBlockSize - n);
+            if (n == 0) continue;
+            if (x.finite == 0) {
+                x.min = block.min[c][k];
+                x.max = block.max[c][k];
+                x.onlyKey = column.centre;  // the block's own times are not kept
+            } else {
+                x.min = std::min(x.min, block.min[c][k]);
+                x.max = std::max(x.max, block.max[c][k]);
+            }
+            x.finite += n;
+        }
+    }
+}
+
+void TraceDecimator::flush(Column& column, TraceSet& out) {
+    if (!column.open) return;
+    for (int c = 0; c < measure::kCircuitCount; ++c) {
+        if (!column.touched[c]) continue;
+        const bool newSegment = drawn_[c] && column.firstSegment[c] != lastSegment_[c];
+        for (int k = 0; k < 2; ++k) {
+            Trace& trace = out.traces[c][k];
+            const Column::Quantity& x = column.q[c][k];
+            if (x.finite == 0) {
+                // Only OVER or ---- here: nothing to draw, and no line across.
+                breakOwed_[c][k] = true;
+                continue;
+            }
+            // A column that also held OVER or ---- is cut off on both sides:
+            // where in the column they fell is not known.
+            const bool broken = x.nonFinite > 0;
+            const double key = x.finite == 1 ? x.onlyKey : column.centre;
+            if ((newSegment || broken || breakOwed_[c][k]) && !trace.empty()) trace.push_back({key, kNaN});
+            breakOwed_[c][k] = broken;
+            trace.push_back({key, x.min});
+            if (x.max != x.min) trace.push_back({key, x.max});
+        }
+        drawn_[c] = true;
+        lastSegment_[c] = column.lastSegment[c];
+    }
+    column = Column{};
+}
+
+void TraceDecimator::decimate(TimeWindow window, int columns, TraceSet& out) {
+    for (auto& perCircuit : out.traces) {
+        for (Trace& t : perCircuit) t.clear();
+    }
+    drawn_ = {};
+    breakOwed_ = {};
+    blocks_.update(history_);
+    if (history_.empty() || !(window.to > window.from)) return;
+
+    columns = std::max(columns, 1);
+    const double width = (window.to - window.from) / columns;
+    std::size_t begin = history_.lowerBound(window.from);
+    std::size_t end = history_.lowerBound(window.to);
+    if (begin > 0) --begin;
+    if (end < history_.size()) ++end;
+
+    const auto columnOf = [&](double utc) { return static_cast<int64_t>(std::floor((utc - window.from) / width)); };
+    Column column;
+    const auto enter = [&](int64_t number) {
+        if (column.open && column.number == number) return;
+        flush(column, out);
+        column.open = true;
+        column.number = number;
+        column.centre = window.from + (static_cast<double>(number) + 0.5) * width;
+    };
+
+    for (std::size_t i = begin; i < end;) {
+        const BlockSummary* block = (i + BlockSummaries::kBlockSize <= end) ? blocks_.completeBlockAt(history_, i) : nullptr;
+        if (block != nullptr) {
+            const int64_t first = columnOf(block->firstUtc);
+            if (first == columnOf(block->lastUtc)) {
+                enter(first);
+                foldBlock(*block, column);
+                i += BlockSummaries::kBlockSize;
+                continue;
+            }
+        }
+        enter(columnOf(history_.at(i).utcSeconds));
+        foldSample(i, column);
+        ++i;
+    }
+    flush(column, out);
+}
+
+}  // namespace trends

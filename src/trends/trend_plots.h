@@ -1,0 +1,91 @@
+#pragma once
+
+#include <qcustomplot.h>
+
+#include <array>
+#include <vector>
+
+#include "trends/limit_bands.h"
+#include "trends/time_span.h"
+#include "trends/trace_decimator.h"
+
+namespace record {
+class History;
+}
+
+namespace trends {
+
+// Load currents above, load voltages below, on one clock-time axis. While it
+// follows, the view ends at the newest cycle and shows the chosen span; a
+// wheel turn, a drag or a pan key lets go of it, double-click or follow()
+// takes it back. Traces are drawn from the history's min/max per pixel
+// column, so their cost does not grow with the history.
+class TrendPlots : public QCustomPlot {
+    Q_OBJECT
+public:
+    explicit TrendPlots(const record::History& history, QWidget* parent = nullptr);
+
+    void setSpan(TimeSpan span);  // and follow again
+    TimeSpan span() const { return span_; }
+    void follow();
+    bool following() const { return following_; }
+    // A locked y axis keeps its range whatever the data does.
+    void setYLocked(bool locked);
+    bool yLocked() const { return yLocked_; }
+    // The circuit whose limit bands are shaded (0: none).
+    void selectCircuit(int circuit);
+    int selectedCircuit() const { return selectedCircuit_; }
+
+    // Takes in what the history gained and redraws now.
+    void refresh();
+
+    TimeWindow visibleWindow() const;
+    QCPAxisRect* rectFor(Quantity q) const { return rects_[static_cast<int>(q)]; }
+    QCPGraph* graphFor(int circuit, Quantity q) const { return graphs_[circuit - 1][static_cast<int>(q)]; }
+
+signals:
+    void followingChanged(bool following);
+    // The user clicked circuit n's legend entry.
+    void circuitClicked(int circuit);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct Shade {
+        QCPItemRect* item;
+        LimitBand band;
+    };
+
+    void buildLayout();
+    void buildGraphs();
+    void onTimeRangeChanged(const QCPRange& range);
+    void onLegendClick(QCPLegend* legend, QCPAbstractLegendItem* item, QMouseEvent* event);
+    void onDoubleClick(QMouseEvent* event);
+    void setFollowing(bool following);
+    void setTimeRange(const QCPRange& range);
+    TimeWindow followedWindow() const;
+    void rebuildTraces();
+    void updateLegend();
+    void autoscaleValues();
+    void rebuildShades();
+    void placeShades();
+    void styleGraphs();
+    int columns() const;
+
+    const record::History& history_;
+    TraceDecimator decimator_;
+    TraceSet traces_;
+    std::array<QCPAxisRect*, 2> rects_{};
+    std::array<std::array<QCPGraph*, 2>, measure::kCircuitCount> graphs_{};
+    std::vector<Shade> shades_;
+    uint8_t inLegend_ = 0;
+    TimeSpan span_ = TimeSpan::TenMinutes;
+    bool following_ = true;
+    bool yLocked_ = false;
+    int selectedCircuit_ = 0;
+    bool settingRange_ = false;
+};
+
+}  // namespace trends

@@ -1,0 +1,250 @@
+#include "trends/trend_window.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSplitter>
+#include <QVBoxLayout>
+#include <chrono>
+#include <utility>
+
+#include "record/session.h"
+#include "trends/recording_bar.h"
+#include "trends/redraw_throttle.h"
+#include "trends/span_export.h"
+#include "trends/statistics_table.h"
+#include "trends/trend_plots.h"
+#include "trends/window_settings.h"
+
+namespace trends {
+
+TrendWindow::TrendWindow(record::Session& session, record::RecordingInfo info, QWidget* parent)
+    : QWidget(parent, Qt::Window), session_(session), info_(std::move(info)) {
+    setObjectName(QStringLiteral("trendWindow"));
+    setWindowTitle(QStringLiteral("Trends — currentsense"));
+    throttle_ = new RedrawThrottle(kRedrawIntervalMs, [this] { redraw(); }, this);
+    plots_ = new TrendPlots(session_.history(), this);
+    table_ = new StatisticsTable(this);
+    recordingBar_ = new RecordingBar(session_, info_, this);
+
+    auto* statisticsPanel = new QWidget(this);
+    auto* statisticsLayout = new QVBoxLayout(statisticsPanel);
+    statisticsLayout->setContentsMargins(0, 0, 0, 0);
+    statisticsLayout->addWidget(table_);
+    statisticsLayout->addWidget(buildStatisticsBar());
+
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    splitter->addWidget(plots_);
+    splitter->addWidget(statisticsPanel);
+    // The table keeps the height of its rows; the plots take the rest.
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 0);
+    splitter->setChildrenCollapsible(false);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(buildToolbar());
+    layout->addWidget(splitter, 1);
+    layout->addWidget(recordingBar_);
+
+    connect(plots_, &TrendPlots::followingChanged, this, &TrendWindow::onFollowingChanged);
+    connect(plots_, &TrendPlots::circuitClicked, this, &TrendWindow::onLegendCircuit);
+    connect(table_, &StatisticsTable::circuitSelected, plots_, &TrendPlots::selectCircuit);
+    connect(table_, &StatisticsTable::copyRequested, this, &TrendWindow::copyStatistics);
+
+    resize(1000, 700);
+    restoreSettings();
+    setKeyboardOrder();
+    redraw();
+}
+
+TrendWindow::~TrendWindow() {
+    if (shownOnce_) saveSettings();
+}
+
+// Top to bottom, left to right, whatever order the controls were made in.
+void TrendWindow::setKeyboardOrder() {
+    const char* const names[] = {"spanBox",         "followButton",          "lockButton", "savePlotButton",
+                                 "exportButton",    "trendPlots",            "statisticsTable",
+                                 "clearStatisticsButton", "copyButton",      "recordButton", "stopButton"};
+    QWidget* previous = nullptr;
+    for (const char* name : names) {
+        auto* next = findChild<QWidget*>(QLatin1String(name));
+        if (previous != nullptr && next != nullptr) setTabOrder(previous, next);
+        if (next != nullptr) previous = next;
+    }
+}
+
+QWidget* TrendWindow::buildToolbar() {
+    auto* bar = new QWidget(this);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+
+    spanBox_ = new QComboBox(bar);
+    spanBox_->setObjectName(QStringLiteral("spanBox"));
+    for (TimeSpan span : kTimeSpans) spanBox_->addItem(tr(spanLabel(span)), static_cast<int>(span));
+    auto* spanLabelWidget = new QLabel(tr("&Span:"), bar);
+    spanLabelWidget->setBuddy(spanBox_);
+
+    followButton_ = new QPushButton(tr("&Follow"), bar);
+    followButton_->setObjectName(QStringLiteral("followButton"));
+    followButton_->setToolTip(tr("Show the newest cycles again (Home, or double-click the plot)"));
+    followButton_->setEnabled(false);
+
+    lockButton_ = new QPushButton(tr("&Lock Y"), bar);
+    lockButton_->setObjectName(QStringLiteral("lockButton"));
+    lockButton_->setCheckable(true);
+    lockButton_->setToolTip(tr("Keep the current and voltage ranges as they are"));
+
+    auto* saveButton = new QPushButton(tr("Save &plot…"), bar);
+    saveButton->setObjectName(QStringLiteral("savePlotButton"));
+    saveButton->setToolTip(tr("Save both plots as they are shown, as PNG or PDF"));
+    auto* exportButton = new QPushButton(tr("&Export visible span…"), bar);
+    exportButton->setObjectName(QStringLiteral("exportButton"));
+    exportButton->setToolTip(tr("Write the cycles of the visible time span to a CSV file in the recording format"));
+
+    row->addWidget(spanLabelWidget);
+    row->addWidget(spanBox_);
+    row->addWidget(followButton_);
+    row->addWidget(lockButton_);
+    row->addStretch(1);
+    row->addWidget(saveButton);
+    row->addWidget(exportButton);
+
+    connect(spanBox_, qOverload<int>(&QComboBox::activated), this, &TrendWindow::onSpanChosen);
+    connect(followButton_, &QPushButton::clicked, plots_, &TrendPlots::follow);
+    connect(lockButton_, &QPushButton::toggled, plots_, &TrendPlots::setYLocked);
+    connect(saveButton, &QPushButton::clicked, this, &TrendWindow::askSavePlot);
+    connect(exportButton, &QPushButton::clicked, this, &TrendWindow::askExportSpan);
+    return bar;
+}
+
+QWidget* TrendWindow::buildStatisticsBar() {
+    auto* bar = new QWidget(this);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* clearButton = new QPushButton(tr("Clear stat&istics"), bar);
+    clearButton->setObjectName(QStringLiteral("clearStatisticsButton"));
+    clearButton->setToolTip(tr("Start the statistics afresh; the plotted history stays"));
+    auto* copyButton = new QPushButton(tr("&Copy"), bar);
+    copyButton->setObjectName(QStringLiteral("copyButton"));
+    copyButton->setToolTip(tr("Copy the table as tab-separated text"));
+    row->addWidget(clearButton);
+    row->addWidget(copyButton);
+    row->addStretch(1);
+    connect(clearButton, &QPushButton::clicked, this, &TrendWindow::clearStatistics);
+    connect(copyButton, &QPushButton::clicked, this, &TrendWindow::copyStatistics);
+    return bar;
+}
+
+void TrendWindow::cycleAdded(const record::Cycle& cycle) {
+    const double utc = std::chrono::duration<double>(cycle.utc.time_since_epoch()).count();
+    calibrations_.note(utc, cycle.calibration);
+    // Hidden, the window draws nothing; showing it brings it up to date.
+    if (isVisible()) throttle_->request();
+}
+
+void TrendWindow::redraw() {
+    const record::History& history = session_.history();
+    if (!history.empty()) calibrations_.forgetBefore(history.at(0).utcSeconds);
+    plots_->refresh();
+    table_->refresh(session_.statistics());
+    recordingBar_->refresh();
+}
+
+void TrendWindow::setSpan(TimeSpan span) {
+    spanBox_->setCurrentIndex(spanBox_->findData(static_cast<int>(span)));
+    plots_->setSpan(span);
+}
+
+TimeSpan TrendWindow::span() const { return plots_->span(); }
+
+void TrendWindow::onSpanChosen(int index) { plots_->setSpan(static_cast<TimeSpan>(spanBox_->itemData(index).toInt())); }
+
+void TrendWindow::onFollowingChanged(bool following) { followButton_->setEnabled(!following); }
+
+void TrendWindow::onLegendCircuit(int circuit) {
+    // A second click on the selected circuit's entry lets go of it.
+    selectCircuit(circuit == plots_->selectedCircuit() ? 0 : circuit);
+}
+
+void TrendWindow::selectCircuit(int circuit) {
+    plots_->selectCircuit(circuit);
+    table_->selectCircuit(circuit);
+}
+
+bool TrendWindow::savePlot(const QString& path) {
+    if (QFileInfo(path).suffix().compare(QStringLiteral("pdf"), Qt::CaseInsensitive) == 0) {
+        return plots_->savePdf(path, plots_->width(), plots_->height(), QCP::epAllowCosmetic,
+                               QStringLiteral("currentsense"), windowTitle());
+    }
+    return plots_->savePng(path, plots_->width(), plots_->height());
+}
+
+void TrendWindow::askSavePlot() {
+    const QString pngFilter = tr("PNG image (*.png)");
+    const QString pdfFilter = tr("PDF document (*.pdf)");
+    QString filter = pngFilter;
+    const QString suggested =
+        QStringLiteral("trends-%1.png").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    QString path = QFileDialog::getSaveFileName(this, tr("Save plot"), suggested, pngFilter + QStringLiteral(";;") + pdfFilter,
+                                                &filter);
+    if (path.isEmpty()) return;
+    if (QFileInfo(path).suffix().isEmpty()) path += filter == pdfFilter ? QStringLiteral(".pdf") : QStringLiteral(".png");
+    if (!savePlot(path)) QMessageBox::warning(this, windowTitle(), tr("The plot could not be written to %1.").arg(path));
+}
+
+bool TrendWindow::exportVisibleSpan(const QString& path, record::ExistingFile existing, QString& error) {
+    std::string why;
+    const bool written = exportSpan(path.toStdString(), existing, info_, session_.history(), calibrations_,
+                                    plots_->visibleWindow(), why);
+    error = QString::fromStdString(why);
+    return written;
+}
+
+void TrendWindow::askExportSpan() {
+    const QString suggested =
+        QStringLiteral("currentsense-span-%1.csv").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    const QString path = QFileDialog::getSaveFileName(this, tr("Export visible span"), suggested, tr("CSV files (*.csv)"));
+    if (path.isEmpty()) return;
+    // The dialog asked before an existing file was chosen.
+    const record::ExistingFile existing =
+        QFileInfo::exists(path) ? record::ExistingFile::Replace : record::ExistingFile::Refuse;
+    QString error;
+    if (!exportVisibleSpan(path, existing, error)) QMessageBox::warning(this, windowTitle(), error);
+}
+
+void TrendWindow::copyStatistics() { QApplication::clipboard()->setText(table_->tabSeparatedText()); }
+
+void TrendWindow::clearStatistics() {
+    session_.clearStatistics();
+    table_->refresh(session_.statistics());
+}
+
+void TrendWindow::restoreSettings() {
+    const WindowSettings settings = WindowSettings::load();
+    if (!settings.geometry.isEmpty()) restoreGeometry(settings.geometry);
+    setSpan(settings.span);
+}
+
+void TrendWindow::saveSettings() const { WindowSettings{saveGeometry(), span()}.save(); }
+
+void TrendWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    shownOnce_ = true;
+    redraw();
+}
+
+void TrendWindow::closeEvent(QCloseEvent* event) {
+    saveSettings();
+    QWidget::closeEvent(event);
+}
+
+}  // namespace trends

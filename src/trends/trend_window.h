@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QWidget>
+
+#include "record/csv_recorder.h"
+#include "trends/calibration_timeline.h"
+#include "trends/time_span.h"
+
+class QComboBox;
+class QPushButton;
+
+namespace record {
+struct Cycle;
+class Session;
+}  // namespace record
+
+namespace trends {
+
+class RecordingBar;
+class RedrawThrottle;
+class StatisticsTable;
+class TrendPlots;
+
+// The Trends window: load currents and voltages of the chosen circuits over
+// time, their statistics, the session's recording, and saving what is shown.
+// It reads the session's history and statistics and never adds to them:
+// whoever feeds the session calls cycleAdded() after each cycle, and the
+// window redraws at most every 100 ms, and not at all while hidden. Create it
+// with the session, before the first cycle: it learns the calibration of the
+// readings (for exports) from the cycles it is told about.
+class TrendWindow : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kRedrawIntervalMs = 100;
+
+    // `info` goes into the header of recordings and exports.
+    TrendWindow(record::Session& session, record::RecordingInfo info, QWidget* parent = nullptr);
+    ~TrendWindow() override;
+
+    // `cycle` has just been added to the session.
+    void cycleAdded(const record::Cycle& cycle);
+    // Redraws plots and table now (what the throttle runs).
+    void redraw();
+
+    void setSpan(TimeSpan span);
+    TimeSpan span() const;
+    // Selects circuit 1..6 in legend, plots and table (0: none).
+    void selectCircuit(int circuit);
+
+    // Writes the plots as PNG, or PDF when the name ends in ".pdf". False
+    // when the file could not be written.
+    bool savePlot(const QString& path);
+    // Writes the cycles of the visible time span to `path` in the recording
+    // format. False with the reason in `error`.
+    bool exportVisibleSpan(const QString& path, record::ExistingFile existing, QString& error);
+    void copyStatistics();
+    void clearStatistics();
+
+    TrendPlots& plots() { return *plots_; }
+    StatisticsTable& table() { return *table_; }
+    RecordingBar& recordingBar() { return *recordingBar_; }
+    const RedrawThrottle& throttle() const { return *throttle_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QWidget* buildToolbar();
+    QWidget* buildStatisticsBar();
+    void setKeyboardOrder();
+    void restoreSettings();
+    void saveSettings() const;
+    void onSpanChosen(int index);
+    void onFollowingChanged(bool following);
+    void onLegendCircuit(int circuit);
+    void askSavePlot();
+    void askExportSpan();
+
+    record::Session& session_;
+    record::RecordingInfo info_;
+    CalibrationTimeline calibrations_;
+    TrendPlots* plots_ = nullptr;
+    StatisticsTable* table_ = nullptr;
+    RecordingBar* recordingBar_ = nullptr;
+    QComboBox* spanBox_ = nullptr;
+    QPushButton* followButton_ = nullptr;
+    QPushButton* lockButton_ = nullptr;
+    RedrawThrottle* throttle_ = nullptr;
+    bool shownOnce_ = false;
+};
+
+}  // namespace trends

@@ -1,0 +1,40 @@
+#include "trends/window_settings.h"
+
+#include <QCoreApplication>
+#include <QSettings>
+
+namespace trends {
+
+namespace {
+
+const QString kGeometry = QStringLiteral("trends/geometry");
+const QString kSpan = QStringLiteral("trends/span");
+
+// The program's own settings file, even where the application object was
+// created without names.
+QSettings openSettings() {
+    QString organisation = QCoreApplication::organizationName();
+    QString application = QCoreApplication::applicationName();
+    if (organisation.isEmpty()) organisation = QStringLiteral("currentsense");
+    if (application.isEmpty()) application = QStringLiteral("currentsense");
+    return QSettings(organisation, application);
+}
+
+}  // namespace
+
+WindowSettings WindowSettings::load() {
+    const QSettings settings = openSettings();
+    WindowSettings loaded;
+    loaded.geometry = settings.value(kGeometry).toByteArray();
+    const QByteArray key = settings.value(kSpan).toString().toLatin1();
+    loaded.span = spanFromKey(key.constData(), loaded.span);
+    return loaded;
+}
+
+void WindowSettings::save() const {
+    QSettings settings = openSettings();
+    settings.setValue(kGeometry, geometry);
+    settings.setValue(kSpan, QString::fromLatin1(spanKey(span)));
+}
+
+}  // namespace trends

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "record/csv_reader.h"
+#include "record/csv_text.h"
+#include "trends/figure_texts.h"
+#include "trends/recording_bar.h"
+#include "window_fixture.h"
+
+namespace {
+
+using trends::TimeSpan;
+using trendstest::makeCycle;
+
+using RecordingTest = TrendWindowFixture;
+
+QString statusOf(trends::TrendWindow& w) { return w.findChild<QLabel*>("recordingStatus")->text(); }
+
+TEST_F(RecordingTest, RecordAndStopDriveTheSessionsRecordingAndShowItsFigures) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("run.csv");
+    auto* record = window->findChild<QPushButton*>("recordButton");
+    auto* stop = window->findChild<QPushButton*>("stopButton");
+    EXPECT_EQ(statusOf(*window), "Not recording");
+    EXPECT_FALSE(stop->isEnabled());
+
+    QString error;
+    ASSERT_TRUE(window->recordingBar().startRecording(path, record::ExistingFile::Refuse, error)) << error.toStdString();
+    EXPECT_TRUE(session.recording());
+    EXPECT_FALSE(record->isEnabled());
+    EXPECT_TRUE(stop->isEnabled());
+    for (int i = 0; i < 5; ++i) feed(makeCycle(i * 1.5, {{1, 1.0f, 12.0f}}));
+    window->redraw();
+    const QString size = trends::byteSizeText(static_cast<uint64_t>(QFileInfo(path).size()));
+    EXPECT_EQ(statusOf(*window), "Recording to run.csv: 5 rows, 0:00:06, " + size);
+
+    stop->click();
+    EXPECT_FALSE(session.recording());
+    EXPECT_TRUE(record->isEnabled());
+    EXPECT_TRUE(statusOf(*window).startsWith("Recorded run.csv: 5 rows"));
+    feed(makeCycle(9, {{1, 1.0f, 12.0f}}));
+    std::string why;
+    const auto recording = record::readRecordingFile(path.toStdString(), why);
+    ASSERT_TRUE(recording) << why;
+    EXPECT_EQ(recording->rows.size(), 5U);
+}
+
+TEST_F(RecordingTest, AnExistingFileIsNotReplacedUnlessChosen) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("kept.csv");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("precious\n");
+    file.close();
+    QString error;
+    EXPECT_FALSE(window->recordingBar().startRecording(path, record::ExistingFile::Refuse, error));
+    EXPECT_TRUE(error.contains("already exists")) << error.toStdString();
+    EXPECT_FALSE(session.recording());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "precious\n");
+}
+
+TEST_F(RecordingTest, AFailedRecordingSaysWhyAndAcquisitionGoesOn) {
+    QString error;
+    ASSERT_TRUE(window->recordingBar().startRecording("/dev/full", record::ExistingFile::Replace, error));
+    feed(makeCycle(0, {{1, 1.0f, 12.0f}}));
+    feed(makeCycle(1, {{1, 1.0f, 12.0f}}));
+    window->redraw();
+    EXPECT_FALSE(session.recording());
+    EXPECT_TRUE(statusOf(*window).startsWith("Recording stopped: ")) << statusOf(*window).toStdString();
+    EXPECT_TRUE(window->findChild<QPushButton*>("recordButton")->isEnabled());
+    EXPECT_EQ(history.size(), 2U);
+}
+
+TEST_F(RecordingTest, ARecordingStartedElsewhereShowsHere) {
+    QTemporaryDir dir;
+    std::string error;
+    ASSERT_TRUE(session.startRecording(dir.filePath("menu.csv").toStdString(), {"usb"}, record::ExistingFile::Refuse, error));
+    window->recordingBar().refresh();  // what its poll does while the window is shown
+    EXPECT_TRUE(statusOf(*window).startsWith("Recording to menu.csv"));
+    EXPECT_TRUE(window->findChild<QPushButton*>("stopButton")->isEnabled());
+}
+
+TEST_F(RecordingTest, ExportVisibleSpanWritesARecordingTheReaderParsesBack) {
+    window->setSpan(TimeSpan::OneMinute);
+    record::Cycle c;
+    for (int i = 0; i < 150; ++i) {
+        // A PAUSE at 100 s and a calibration change at 130 s, both in view.
+        c = makeCycle(i < 100 ? i : i + 5, {{2, 0.5f + 0.001f * i, 20.0f}, {5, -1.25f, -30.0f - 0.01f * i}}, 1,
+                      i < 100 ? 1 : 2);
+        if (i >= 130) c.calibration.currentFactor[1] = 4.5f;
+        feed(c);
+    }
+    window->redraw();
+    const trends::TimeWindow visible = window->plots().visibleWindow();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("span.csv");
+    QString error;
+    ASSERT_TRUE(window->exportVisibleSpan(path, record::ExistingFile::Refuse, error)) << error.toStdString();
+
+    std::string why;
+    const auto recording = record::readRecordingFile(path.toStdString(), why);
+    ASSERT_TRUE(recording) << why;
+    std::vector<std::size_t> inView;
+    for (std::size_t i = 0; i < history.size(); ++i) {
+        if (history.at(i).utcSeconds >= visible.from && history.at(i).utcSeconds <= visible.to) inView.push_back(i);
+    }
+    ASSERT_EQ(recording->rows.size(), inView.size());
+    EXPECT_EQ(recording->headerValue("link"), "simulated");
+    EXPECT_EQ(recording->headerValue("circuit 2"), "currentFactor=4.008 voltageFactor=25.87 currentOffset=0 voltageOffset=0");
+    ASSERT_EQ(recording->columns, (std::vector<std::string>{"time_utc", "elapsed_s", "I2_A", "V2_V", "I5_A", "V5_V"}));
+    for (std::size_t r = 0; r < inView.size(); ++r) {
+        const record::Sample& s = history.at(inView[r]);
+        EXPECT_EQ(recording->rows[r].time, record::utcText(record::utcMilliseconds(s.utcSeconds)));
+        EXPECT_EQ(*recording->rows[r].values[0], s.current[1]);
+        EXPECT_EQ(*recording->rows[r].values[3], s.voltage[4]);
+    }
+    // The change of calibration is noted before the row it applies to.
+    ASSERT_EQ(recording->notes.size(), 2U);
+    EXPECT_EQ(recording->notes[0].text.rfind("calibration changed from ", 0), 0U) << recording->notes[0].text;
+    EXPECT_EQ(recording->notes[1].text, "circuit 2: currentFactor=4.5 voltageFactor=25.87 currentOffset=0 voltageOffset=0");
+    const std::size_t changedRow = recording->notes[0].beforeRow;
+    EXPECT_EQ(recording->notes[1].beforeRow, changedRow);
+    EXPECT_EQ(recording->rows[changedRow].time, record::utcText(record::utcMilliseconds(history.at(130).utcSeconds)));
+
+    EXPECT_FALSE(window->exportVisibleSpan(path, record::ExistingFile::Refuse, error));
+    EXPECT_TRUE(error.contains("already exists"));
+}
+
+TEST_F(RecordingTest, ExportOfASpanWithoutReadingsSaysSo) {
+    QTemporaryDir dir;
+    QString error;
+    EXPECT_FALSE(window->exportVisibleSpan(dir.filePath("none.csv"), record::ExistingFile::Refuse, error));
+    EXPECT_EQ(error, "There are no readings to export in this span.");
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("none.csv")));
+}
+
+}  // namespace
