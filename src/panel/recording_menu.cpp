@@ -46,6 +46,8 @@ RecordingMenu::RecordingMenu(FormMain& form, record::Session& session, record::R
     connect(stop_, &QAction::triggered, this, &RecordingMenu::stopRecording);
     connect(saveCalibration_, &QAction::triggered, this, &RecordingMenu::saveCalibrationClicked);
     connect(loadCalibration_, &QAction::triggered, this, &RecordingMenu::loadCalibrationClicked);
+    // The Trends window starts and stops the same recording.
+    connect(file, &QMenu::aboutToShow, this, &RecordingMenu::updateItems);
     session_.setErrorHandler([this](const std::string& message) { recordingFailed(message); });
     updateItems();
 }
@@ -69,12 +71,16 @@ bool RecordingMenu::loadCalibrationFile(const QString& path, std::string& error)
         error = load.error;
         return false;
     }
-    load.calibration->applyTo(form_);
+    applyCalibration(*load.calibration);
+    return true;
+}
+
+void RecordingMenu::applyCalibration(const record::Calibration& calibration) {
+    calibration.applyTo(form_);
     // The gain list shows the gain in force; picking is still the user's.
     for (std::size_t i = 0; i < record::kGains.size(); ++i) {
         if (record::kGains[i] == form_.Gain) form_.Combo1->setCurrentIndex(static_cast<int>(i));
     }
-    return true;
 }
 
 void RecordingMenu::recordToCsvClicked() {

@@ -44,6 +44,8 @@ public:
     // Loads a calibration file into the panel; nothing changes when any
     // field is bad. The message names the field.
     bool loadCalibrationFile(const QString& path, std::string& error);
+    // Puts a calibration in force and shows its gain in the gain list.
+    void applyCalibration(const record::Calibration& calibration);
 
     void setFileChooser(FileChooser chooser) { chooser_ = std::move(chooser); }
     void setNotifier(Notifier notifier) { notify_ = std::move(notifier); }

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QObject>
+#include <memory>
+#include <string>
+
+#include "record/csv_recorder.h"
+#include "record/session.h"
+
+class QAction;
+
+namespace boardlink {
+class ControllerLink;
+}
+namespace panel {
+class FormMain;
+class RecordingMenu;
+}  // namespace panel
+namespace trends {
+class TrendWindow;
+}
+
+namespace app {
+
+// The front panel with what grew around it: the window of the instrument,
+// the session its cycles feed (history, statistics, recording), the File
+// menu's recording items and the Trends window behind View, Trends…. Only
+// wiring: each piece lives in its own folder.
+class WindowProgram : public QObject {
+    Q_OBJECT
+
+public:
+    // `link` must outlive the program.
+    WindowProgram(boardlink::ControllerLink& link, record::RecordingInfo info);
+    ~WindowProgram() override;
+
+    // Records from the first START until the program ends. False with
+    // `error` set when the file cannot be created (it is never replaced).
+    bool recordFromStart(const std::string& path, std::string& error);
+    // Loaded once the board has identified itself and the defaults are in.
+    void loadCalibrationAtStart(const record::Calibration& calibration);
+    void openTrendsAtStart() { trendsAtStart_ = true; }
+
+    // The load handler, then the window(s) shown.
+    void start();
+    void showTrends();
+
+    panel::FormMain& form() { return *form_; }
+    trends::TrendWindow& trends() { return *trends_; }
+    record::Session& session() { return session_; }
+    panel::RecordingMenu& recordingMenu() { return *recordingMenu_; }
+    QAction* trendsItem() const { return trendsItem_; }
+
+signals:
+    // The main window has unloaded itself: the program ends.
+    void finished();
+
+private:
+    void feed(const record::Cycle& cycle);
+
+    record::RecordingInfo info_;
+    record::Session session_;
+    std::unique_ptr<panel::FormMain> form_;
+    std::unique_ptr<trends::TrendWindow> trends_;
+    panel::RecordingMenu* recordingMenu_ = nullptr;  // owned by the window
+    QAction* trendsItem_ = nullptr;
+    std::unique_ptr<record::Calibration> calibrationAtStart_;
+    bool trendsAtStart_ = false;
+};
+
+}  // namespace app
