@@ -21,6 +21,7 @@
 #include "record/csv_reader.h"
 #include "trends/trace_decimator.h"
 #include "trends/trend_plots.h"
+#include "process_until.h"
 #include "trends/trend_window.h"
 
 namespace {
@@ -40,16 +41,6 @@ protected:
     }
     void TearDown() override { program.reset(); }
 
-    template <class Pred>
-    static bool processUntil(Pred pred, int ms = 5000) {
-        QElapsedTimer t;
-        t.start();
-        while (!pred()) {
-            if (t.elapsed() > ms) return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        return true;
-    }
     static void wait(int ms) { processUntil([] { return false; }, ms); }
     panel::FormMain& form() { return program->form(); }
     bool waitForCycles(std::size_t n) {

@@ -20,6 +20,7 @@
 #include "link/sim/simulated_driver.h"
 #include "panel/FormMain.h"
 #include "panel/picture_box.h"
+#include "process_until.h"
 
 class FormFixture : public ::testing::Test {
 protected:
@@ -44,17 +45,6 @@ protected:
         boardlink::sim::Faults f = board->faults();
         change(f);
         board->setFaults(f);
-    }
-    // Runs the window's event loop until `pred` holds or `ms` pass.
-    template <class Pred>
-    static bool processUntil(Pred pred, int ms = 5000) {
-        QElapsedTimer t;
-        t.start();
-        while (!pred()) {
-            if (t.elapsed() > ms) return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        return true;
     }
     const std::function<bool()> workerGone = [this] { return link->Thread_Running == 0; };
 
