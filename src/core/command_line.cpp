@@ -3,6 +3,52 @@
 namespace core {
 namespace {
 
+// One option of the program's own. `apply` records it, or returns why it
+// cannot be taken (one line, without the program name).
+struct OwnOption {
+    const char* name;
+    const char* valueName;  // null for an option without a value
+    std::string (*apply)(CommandLine& result, const std::string& value);
+};
+
+std::string chooseLink(CommandLine& result, Backend backend, const std::string& port) {
+    if (result.backend != Backend::Usb) return "choose one link: --simulate or --port, once";
+    result.backend = backend;
+    result.port = port;
+    return {};
+}
+
+const OwnOption kOwnOptions[] = {
+    {"--simulate", nullptr, [](CommandLine& r, const std::string&) { return chooseLink(r, Backend::Simulated, {}); }},
+    {"--port", "a device path", [](CommandLine& r, const std::string& path) { return chooseLink(r, Backend::Serial, path); }},
+};
+
+// Options that the window toolkit takes out of the arguments itself when the
+// application object is created, with one dash or two. The command line is
+// read before that (help and version need no display), so they are passed
+// over here with their values, in the forms the toolkit accepts.
+enum class ToolkitValue { None, Next, NextOrInline };
+
+struct ToolkitOption {
+    const char* name;
+    ToolkitValue value;
+};
+
+const ToolkitOption kToolkitOptions[] = {
+    {"platform", ToolkitValue::Next},         {"platformpluginpath", ToolkitValue::Next},
+    {"platformtheme", ToolkitValue::Next},    {"plugin", ToolkitValue::Next},
+    {"qwindowgeometry", ToolkitValue::Next},  {"qwindowicon", ToolkitValue::Next},
+    {"qwindowtitle", ToolkitValue::Next},     {"geometry", ToolkitValue::Next},
+    {"title", ToolkitValue::Next},            {"icon", ToolkitValue::Next},
+    {"display", ToolkitValue::Next},          {"name", ToolkitValue::Next},
+    {"visual", ToolkitValue::Next},           {"session", ToolkitValue::Next},
+    {"style", ToolkitValue::NextOrInline},    {"stylesheet", ToolkitValue::NextOrInline},
+    {"qmljsdebugger", ToolkitValue::NextOrInline},
+    {"reverse", ToolkitValue::None},          {"widgetcount", ToolkitValue::None},
+    {"nograb", ToolkitValue::None},           {"dograb", ToolkitValue::None},
+    {"testability", ToolkitValue::None},
+};
+
 CommandLine failure(std::string message) {
     CommandLine c;
     c.action = CommandLine::Action::Error;
@@ -10,46 +56,96 @@ CommandLine failure(std::string message) {
     return c;
 }
 
+// "--name=value" gives its value inline; "--name value" takes the next argument.
+struct Split {
+    std::string name;
+    bool hasInlineValue = false;
+    std::string inlineValue;
+};
+
+Split splitAtEquals(const std::string& arg) {
+    const std::size_t eq = arg.find('=');
+    if (eq == std::string::npos) return {arg, false, {}};
+    return {arg.substr(0, eq), true, arg.substr(eq + 1)};
+}
+
+const OwnOption* findOwn(const std::string& name) {
+    for (const OwnOption& option : kOwnOptions) {
+        if (name == option.name) return &option;
+    }
+    return nullptr;
+}
+
+const ToolkitOption* findToolkit(const std::string& name) {
+    std::size_t dashes = 0;
+    while (dashes < name.size() && dashes < 2 && name[dashes] == '-') ++dashes;
+    if (dashes == 0) return nullptr;
+    for (const ToolkitOption& option : kToolkitOptions) {
+        if (name.compare(dashes, std::string::npos, option.name) == 0) return &option;
+    }
+    return nullptr;
+}
+
+// The option at args[i], with its value when it takes one: inline after "="
+// or the next argument (i then moves on to it). Returns an error or nothing.
+std::string takeOwnOption(const OwnOption& option, const Split& split, const std::vector<std::string>& args,
+                          std::size_t& i, CommandLine& result) {
+    std::string value;
+    if (!option.valueName) {
+        if (split.hasInlineValue) return split.name + " takes no value";
+    } else {
+        if (split.hasInlineValue) {
+            value = split.inlineValue;
+        } else if (i + 1 < args.size()) {
+            value = args[++i];
+        }
+        if (value.empty()) return split.name + " needs " + option.valueName;
+    }
+    return option.apply(result, value);
+}
+
+std::string passOverToolkitOption(const ToolkitOption& option, const Split& split,
+                                  const std::vector<std::string>& args, std::size_t& i) {
+    if (split.hasInlineValue) {
+        if (option.value == ToolkitValue::NextOrInline) return {};
+        return "unknown argument '" + args[i] + "' (try --help)";
+    }
+    if (option.value == ToolkitValue::None) return {};
+    if (i + 1 >= args.size()) return split.name + " needs a value";
+    ++i;
+    return {};
+}
+
 }  // namespace
 
 CommandLine parseCommandLine(const std::vector<std::string>& args) {
     CommandLine result;
-    bool linkChosen = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--help" || a == "-h") {
+        const std::string& arg = args[i];
+        if (arg == "--help" || arg == "-h") {
             result.action = CommandLine::Action::Help;
             return result;
         }
-        if (a == "--version") {
+        if (arg == "--version") {
             result.action = CommandLine::Action::Version;
             return result;
         }
-        std::string port;
-        if (a == "--simulate") {
-            if (linkChosen) return failure("choose one link: --simulate or --port, once");
-            result.backend = Backend::Simulated;
-        } else if (a == "--port" || a.rfind("--port=", 0) == 0) {
-            if (linkChosen) return failure("choose one link: --simulate or --port, once");
-            if (a == "--port") {
-                if (i + 1 >= args.size() || args[i + 1].empty()) return failure("--port needs a device path");
-                port = args[++i];
-            } else {
-                port = a.substr(7);
-                if (port.empty()) return failure("--port needs a device path");
-            }
-            result.backend = Backend::Serial;
-            result.port = port;
+        const Split split = splitAtEquals(arg);
+        std::string error;
+        if (const OwnOption* own = findOwn(split.name)) {
+            error = takeOwnOption(*own, split, args, i, result);
+        } else if (const ToolkitOption* toolkit = findToolkit(split.name)) {
+            error = passOverToolkitOption(*toolkit, split, args, i);
         } else {
-            return failure("unknown argument '" + a + "' (try --help)");
+            error = "unknown argument '" + arg + "' (try --help)";
         }
-        linkChosen = true;
+        if (!error.empty()) return failure(error);
     }
     return result;
 }
 
 std::string usageText(const std::string& programName) {
-    return "Usage: " + programName + " [--simulate | --port PATH]\n"
+    return "Usage: " + programName + " [--simulate | --port PATH] [Qt options]\n"
            "Front panel of the EVK21 current-sense evaluation board.\n"
            "\n"
            "  (no option)    the board on USB: the first FTDI controller attached\n"
@@ -57,6 +153,9 @@ std::string usageText(const std::string& programName) {
            "  --simulate     a simulated EVK21 board built into the program\n"
            "  --help         this text\n"
            "  --version      the program's version\n"
+           "\n"
+           "The options of Qt itself (-platform, -display, -style, -geometry, ...) are\n"
+           "passed on to it.\n"
            "\n"
            "Without a board that identifies itself the window closes again after a moment;\n"
            "the same happens when the USB controller is missing or may not be opened.\n"

@@ -16,7 +16,8 @@ struct CommandLine {
     std::string error;  // Error only: one line, without the program name
 };
 
-// Arguments after the program name.
+// Arguments after the program name. Qt's own options (-platform, -display,
+// -style, ...) are passed over and left in place for Qt to take.
 CommandLine parseCommandLine(const std::vector<std::string>& args);
 
 std::string usageText(const std::string& programName);

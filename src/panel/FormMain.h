@@ -165,6 +165,7 @@ public:
 
 private:
     void buildWindow();
+    void placeClientArea();
     void buildSelectionAndReadouts(QWidget* client);
     void buildOtherControls(QWidget* client);
     void buildCalibrationPanel();

@@ -10,6 +10,7 @@
 #include "panel/FormMain.h"
 #include "panel/calibration_texts.h"
 #include "panel/picture_box.h"
+#include "panel/text_box.h"
 
 namespace panel {
 namespace {
@@ -56,10 +57,10 @@ void FormMain::CalibrationItem_Click(int n) {
     V_offset->setText(QString::fromStdString(captions.vOffset));
 
     const int i = n - 1;
-    Text1->setText(boxText(this->*core::kCurrentFactor[i]));
-    Text2->setText(boxText(this->*core::kCurrentOffset[i]));
-    Text3->setText(boxText(this->*core::kVoltageFactor[i]));
-    Text4->setText(boxText(this->*core::kVoltageOffset[i]));
+    showText(Text1, boxText(this->*core::kCurrentFactor[i]));
+    showText(Text2, boxText(this->*core::kCurrentOffset[i]));
+    showText(Text3, boxText(this->*core::kVoltageFactor[i]));
+    showText(Text4, boxText(this->*core::kVoltageOffset[i]));
 
     Label7->setText(QString::fromStdString(captions.title));
 }
@@ -69,10 +70,10 @@ void FormMain::CalibrationItem_Click(int n) {
 void FormMain::cmdDefault_Click() {
     if (!isCircuit(CAL_FACTOR_CH)) return;
     const core::DefaultCal& factory = core::kDefaultCal[CAL_FACTOR_CH - 1];
-    Text1->setText(boxText(factory.currentFactor));
-    Text2->setText(boxText(0.0f));
-    Text3->setText(boxText(factory.voltageFactor));
-    Text4->setText(boxText(0.0f));
+    showText(Text1, boxText(factory.currentFactor));
+    showText(Text2, boxText(0.0f));
+    showText(Text3, boxText(factory.voltageFactor));
+    showText(Text4, boxText(0.0f));
 }
 
 // CAL_FACTOR_CH keeps its value after Set and Cancel.

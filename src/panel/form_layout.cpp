@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -13,9 +14,11 @@
 
 #include "measure/circuits.h"
 #include "panel/FormMain.h"
+#include "panel/cell_wrap_label.h"
+#include "panel/command_button.h"
 #include "panel/fonts.h"
-#include "panel/formula_label.h"
 #include "panel/picture_box.h"
+#include "panel/text_box.h"
 #include "panel/twips.h"
 
 namespace panel {
@@ -32,14 +35,19 @@ struct Place {
     int left, top, width, height;
 };
 
+// Places are measured from the parent's inner area: inside a framed picture
+// box that starts a border's width in, where its picture and drawing start.
 template <class Widget>
 Widget* placed(Widget* w, Place p) {
-    w->setGeometry(twipsRect(p.left, p.top, p.width, p.height));
+    const QPoint innerOrigin = w->parentWidget()->contentsRect().topLeft();
+    w->setGeometry(twipsRect(p.left, p.top, p.width, p.height).translated(innerOrigin));
     return w;
 }
 
+// Every label breaks its caption by one rule, whatever caption it is given
+// later.
 QLabel* makeLabel(QWidget* parent, const QString& caption, Place p, const QFont* font = nullptr) {
-    auto* label = placed(new QLabel(caption, parent), p);
+    auto* label = placed(new CellWrapLabel(caption, parent), p);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setTextFormat(Qt::PlainText);
@@ -47,26 +55,17 @@ QLabel* makeLabel(QWidget* parent, const QString& caption, Place p, const QFont*
     return label;
 }
 
-// The formula captions keep their three lines by a layout of their own.
-QLabel* formulaLabel(QWidget* parent, const QString& caption, Place p, const QFont& font) {
-    auto* label = placed(new FormulaLabel(caption, parent), p);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    return label;
-}
-
 QLineEdit* makeTextBox(QWidget* parent, const QString& text, Place p, const QFont& font, bool bordered = true) {
-    auto* box = placed(new QLineEdit(text, parent), p);
+    auto* box = placed(new QLineEdit(parent), p);
     box->setFont(font);
     box->setFrame(bordered);
     box->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    showText(box, text);
     return box;
 }
 
 QPushButton* makeButton(QWidget* parent, const QString& caption, Place p, const QFont* font = nullptr) {
-    auto* button = placed(new QPushButton(caption, parent), p);
+    auto* button = placed(new CommandButton(caption, parent), p);
     if (font) button->setFont(*font);
     button->setAutoDefault(false);
     return button;
@@ -135,8 +134,18 @@ void FormMain::buildWindow() {
 
     adjustSize();
     setFixedSize(sizeHint());
-    move(px(kWindowLeft), px(kWindowTop));
+    placeClientArea();
     Check1->setFocus();
+}
+
+// The window's place is that of its client area, below the menu bar. A
+// geometry set before the window exists excludes the frame, so the window
+// manager (told so by Qt) adds its frame around it; only the menu bar, part
+// of this widget, has to be allowed for.
+void FormMain::placeClientArea() {
+    layout()->activate();
+    const QPoint clientArea(px(kWindowLeft), px(kWindowTop));
+    setGeometry(QRect(clientArea - centralWidget()->pos(), size()));
 }
 
 void FormMain::buildSelectionAndReadouts(QWidget* client) {
@@ -238,12 +247,12 @@ void FormMain::buildCalibrationPanel() {
     const QFont bold = panelFont(kSansSerif, 8.25, true);
     const QFont boxFont = panelFont(kSansSerif, 9.75, true);
     Label_CAL = makeLabel(p, QStringLiteral("Label_CAL"), {120, 0, 3975, 495}, &bold);
-    Equation_I = formulaLabel(p, QStringLiteral("Equation_I"), {120, 600, 5160, 615}, bold);
+    Equation_I = makeLabel(p, QStringLiteral("Equation_I"), {120, 600, 5160, 615}, &bold);
     I_scaling = makeLabel(p, QStringLiteral("I_scaling"), {120, 1320, 2415, 255}, &bold);
     Text1 = makeTextBox(p, QStringLiteral("Text1"), {3360, 1320, 855, 315}, boxFont);
     I_offset = makeLabel(p, QStringLiteral("I_offset"), {120, 1800, 2535, 255}, &bold);
     Text2 = makeTextBox(p, QStringLiteral("Text2"), {3360, 1800, 855, 315}, boxFont);
-    Equation_V = formulaLabel(p, QString(), {120, 2280, 5160, 615}, bold);
+    Equation_V = makeLabel(p, QString(), {120, 2280, 5160, 615}, &bold);
     V_scaling = makeLabel(p, QStringLiteral("V_scaling"), {120, 3000, 2655, 255}, &bold);
     Text3 = makeTextBox(p, QStringLiteral("Text3"), {3360, 3000, 855, 315}, boxFont);
     V_offset = makeLabel(p, QStringLiteral("V_offset"), {120, 3480, 3015, 255}, &bold);
@@ -291,13 +300,16 @@ void FormMain::buildMenus() {
 }
 
 void FormMain::setFocusOrder() {
-    QWidget* order[] = {Command_START, Command_PAUSE, Check1,   Check2,     Check3,        Check4,
-                        Check5,        Check6,        Combo1,   Current1,   Voltage1,      Current2,
-                        Voltage2,      Voltage3,      Current3, Current6,   Voltage6,      Current5,
-                        Voltage5,      Current4,      Voltage4, ComboText1, ComboText2,    ComboText3,
-                        ComboText4,    ComboText5,    Command_RESET, CollectDone, cmdSet, cmdDefault,
-                        cmdCancel,     Text1,         Text2,    Text3,      Text4,         cmdOK,
-                        ExitBtn};
+    QWidget* order[] = {Command_START, Command_PAUSE,
+                        Check1, Check2, Check3, Check4, Check5, Check6,
+                        Combo1,
+                        Current1, Voltage1, Current2, Voltage2, Voltage3, Current3,
+                        Current6, Voltage6, Current5, Voltage5, Current4, Voltage4,
+                        ComboText1, ComboText2, ComboText3, ComboText4, ComboText5,
+                        Command_RESET, CollectDone,
+                        Picture_QZB558_JP, Picture_CAL_FACTOR,
+                        cmdSet, cmdDefault, cmdCancel, Text1, Text2, Text3, Text4,
+                        cmdOK, ExitBtn, Picture_EVK21B};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
 }
 

@@ -13,6 +13,8 @@ PictureBox::PictureBox(QWidget* parent, bool bordered) : QFrame(parent) {
         setLineWidth(2);
     }
     setAutoFillBackground(true);
+    // A picture box is a stop of the Tab order, and clicking it focuses it.
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void PictureBox::setPicture(const QPixmap& picture) {

@@ -4,6 +4,7 @@
 
 #include "measure/circuits.h"
 #include "panel/FormMain.h"
+#include "panel/text_box.h"
 
 namespace panel {
 namespace {
@@ -25,8 +26,8 @@ void FormMain::UpdateVOUT(int n) {
     const measure::Readout current = measure::currentReadout(n, *this);
     const measure::Readout voltage = measure::voltageReadout(n, *this);
     const CircuitControls& c = circuit(n);
-    c.current->setText(QString::fromStdString(current.text));
-    c.voltage->setText(QString::fromStdString(voltage.text));
+    showText(c.current, QString::fromStdString(current.text));
+    showText(c.voltage, QString::fromStdString(voltage.text));
     setTextColour(c.current, current.colour);
     setTextColour(c.voltage, voltage.colour);
 }

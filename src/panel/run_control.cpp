@@ -6,10 +6,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include "measure/circuits.h"
 #include "panel/FormMain.h"
 #include "panel/panel_log.h"
+#include "panel/text_box.h"
 
 namespace panel {
 
@@ -79,14 +81,16 @@ static bool anyTicked(const FormMain& form) {
 }
 
 void FormMain::Command_START_Click() {
+    // Timer1 is armed only by the ways out: once one has run, no new run.
+    if (Timer1->isActive() || unloading_) return;
     Command_PAUSE->setEnabled(true);
     if (!anyTicked(*this)) return;
     Label7->setText(QStringLiteral("DATA AQUISITION"));
     for (int n = 1; n <= measure::kCircuitCount; ++n) {
         if (ticked(n)) {
             toReadoutMode(n);
-            circuit(n).current->setText(QString::fromStdString(measure::zeroCurrentText(n)));
-            circuit(n).voltage->setText(QString::fromStdString(measure::zeroVoltageText(n)));
+            showText(circuit(n).current, QString::fromStdString(measure::zeroCurrentText(n)));
+            showText(circuit(n).voltage, QString::fromStdString(measure::zeroVoltageText(n)));
             if (n == 3) Combo1->setEnabled(false);
         } else {
             toSelectionMode(n);

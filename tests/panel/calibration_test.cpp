@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "form_fixture.h"
-#include "panel/formula_label.h"
+#include "panel/cell_wrap_label.h"
 
 namespace {
 
@@ -117,12 +117,15 @@ TEST_F(CalibrationPanel, FormulaCaptionsHaveTheirFullLengths) {
 
 TEST_F(CalibrationPanel, FormulasShowNameFormulaAndClosingWordOnThreeLinesThatFit) {
     panel::FormMain& f = load();
+    auto shownLines = [](const QLabel* label) {
+        const auto* wrapping = dynamic_cast<const panel::CellWrapLabel*>(label);
+        return wrapping ? wrapping->shownLines() : QStringList();
+    };
     for (int n = 1; n <= 6; ++n) {
         openOn(n);
         for (QLabel* label : {f.Equation_I, f.Equation_V}) {
             SCOPED_TRACE(label->text().toStdString());
-            ASSERT_NE(dynamic_cast<panel::FormulaLabel*>(label), nullptr);
-            const QStringList lines = panel::FormulaLabel::lines(label->text());
+            const QStringList lines = shownLines(label);
             ASSERT_EQ(lines.size(), 3);
             EXPECT_FALSE(lines[0].endsWith(' '));
             EXPECT_TRUE(lines[1].startsWith("LOAD       ="));
@@ -131,9 +134,13 @@ TEST_F(CalibrationPanel, FormulasShowNameFormulaAndClosingWordOnThreeLinesThatFi
             for (const QString& line : lines) EXPECT_LE(metrics.horizontalAdvance(line), label->contentsRect().width());
             EXPECT_LE(3 * metrics.lineSpacing(), label->contentsRect().height());
         }
+        // Here the runs of blanks only line up the "=" and the numbers.
+        for (QLabel* label : {f.I_scaling, f.I_offset, f.V_scaling, f.V_offset}) {
+            EXPECT_EQ(shownLines(label), QStringList{label->text()});
+        }
     }
     openOn(5);
-    EXPECT_EQ(panel::FormulaLabel::lines(f.Equation_V->text()).back(), "VOLTAGE     + (CH13 S.E.) ) + V5offset")
+    EXPECT_EQ(shownLines(f.Equation_V).back(), "VOLTAGE     + (CH13 S.E.) ) + V5offset")
         << "circuit 5's voltage formula goes on after VOLTAGE";
 }
 

@@ -2,8 +2,10 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 
 #include "form_fixture.h"
+#include "panel/cell_wrap_label.h"
 #include "panel/twips.h"
 
 namespace {
@@ -45,9 +47,6 @@ TEST_F(FormFixture, ControlsStandAtTheirPlacesWithTheirCaptions) {
         {"Command_RESET", f.Command_RESET, 6360, 6960, 1215, 495, "RESET", false},
         {"Label8", f.Label8, 7680, 7200, 3135, 255, "VERSION 9_18_2007 FOR EVK21A-B", false},
         {"LoggerText", f.LoggerText, 8640, 6720, 1935, 255, "", true},
-        {"Text3", f.Text3, 3360, 3000, 855, 315, "Text3", false},
-        {"cmdCancel", f.cmdCancel, 3960, 3960, 930, 405, "Cancel", false},
-        {"cmdOK", f.cmdOK, 1920, 3720, 1095, 495, "OK", false},
     };
     for (const Spot& s : spots) {
         EXPECT_EQ(s.widget->geometry(), panel::twipsRect(s.left, s.top, s.width, s.height)) << s.name;
@@ -88,18 +87,109 @@ TEST_F(FormFixture, ReadoutsFontsAndMenusAreAsDrawn) {
     EXPECT_EQ(f.mnuQZE5590_1KJR_CAL->text(), "QZE5590-1KJR");
 }
 
+// The window's place is that of its client area, below the menu bar.
+TEST_F(FormFixture, ClientAreaStandsAtItsPlaceOnTheScreen) {
+    panel::FormMain& f = load();
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    EXPECT_EQ(f.centralWidget()->mapToGlobal(QPoint(0, 0)), QPoint(280, 264));
+    EXPECT_GT(f.centralWidget()->y(), 0) << "the menu bar lies above the client area";
+}
+
+// Inside the panels places are measured from the inner area, where the
+// pictures and the red frames are drawn from too, not from the border.
+TEST_F(FormFixture, PanelChildrenStandFromTheInnerArea) {
+    panel::FormMain& f = load();
+    const Spot children[] = {
+        {"JPLabel1", f.JPLabel1, 720, 120, 3615, 255, "JPLabel1", false},
+        {"JPLabel2", f.JPLabel2, 720, 360, 3615, 255, "JPLabel2", false},
+        {"cmdOK", f.cmdOK, 1920, 3720, 1095, 495, "OK", false},
+        {"Label_CAL", f.Label_CAL, 120, 0, 3975, 495, "Label_CAL", false},
+        {"Equation_I", f.Equation_I, 120, 600, 5160, 615, "Equation_I", false},
+        {"I_scaling", f.I_scaling, 120, 1320, 2415, 255, "I_scaling", false},
+        {"Text1", f.Text1, 3360, 1320, 855, 315, "Text1", false},
+        {"I_offset", f.I_offset, 120, 1800, 2535, 255, "I_offset", false},
+        {"Text2", f.Text2, 3360, 1800, 855, 315, "Text2", false},
+        {"Equation_V", f.Equation_V, 120, 2280, 5160, 615, "", false},
+        {"V_scaling", f.V_scaling, 120, 3000, 2655, 255, "V_scaling", false},
+        {"Text3", f.Text3, 3360, 3000, 855, 315, "Text3", false},
+        {"V_offset", f.V_offset, 120, 3480, 3015, 255, "V_offset", false},
+        {"Text4", f.Text4, 3360, 3480, 855, 315, "Text4", false},
+        {"cmdSet", f.cmdSet, 240, 3960, 930, 405, "Set", false},
+        {"cmdDefault", f.cmdDefault, 2040, 3960, 930, 405, "Default", false},
+        {"cmdCancel", f.cmdCancel, 3960, 3960, 930, 405, "Cancel", false},
+    };
+    ASSERT_EQ(f.Picture_QZB558_JP->contentsRect().topLeft(), QPoint(2, 2)) << "the jumper panel has a border";
+    int placed = 0;
+    for (const Spot& c : children) {
+        const QPoint inner = c.widget->parentWidget()->contentsRect().topLeft();
+        EXPECT_EQ(c.widget->geometry().translated(-inner), panel::twipsRect(c.left, c.top, c.width, c.height)) << c.name;
+        if (!c.caption.isEmpty()) {
+            EXPECT_EQ(captionOf(c.widget), c.caption) << c.name;
+        }
+        ++placed;
+    }
+    int childControls = 0;
+    for (QWidget* box : {static_cast<QWidget*>(f.Picture_EVK21B), static_cast<QWidget*>(f.Picture_QZB558_JP),
+                         static_cast<QWidget*>(f.Picture_CAL_FACTOR)}) {
+        childControls += static_cast<int>(box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size());
+    }
+    EXPECT_EQ(childControls, placed) << "every control in a panel is in the table";
+}
+
+// A run of blanks in a caption pushes the words after it onto the next line;
+// a label one line high keeps its caption on that line.
+TEST_F(FormFixture, RunsOfBlanksPushTheFollowingWordsToTheNextLine) {
+    panel::FormMain& f = load();
+    struct Case {
+        QLabel* label;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {f.Label6, {"8-/16 CHANNEL 16BIT", "KELVORANTE", "DELTA SIGMA ADC"}},
+        {f.Label3, {"PRECISION,", "GAIN SELECTABLE", "HIGH SIDE CURRENT", "SENSE AMPLIFIER"}},
+        {f.Label_Current6, {"ADC DIRECT MEASURE", "LOAD CURRENT"}},
+    };
+    for (const Case& c : cases) {
+        const auto* label = dynamic_cast<const panel::CellWrapLabel*>(c.label);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->shownLines(), c.lines);
+        const QFontMetrics metrics = label->fontMetrics();
+        for (const QString& line : c.lines) {
+            EXPECT_LE(metrics.horizontalAdvance(line), label->contentsRect().width()) << line.toStdString();
+        }
+        EXPECT_LE(static_cast<int>(c.lines.size()) * metrics.lineSpacing(), label->contentsRect().height())
+            << c.lines.front().toStdString();
+    }
+}
+
+// Tab stops on every control of the focus order that is shown and enabled,
+// the three picture boxes included, and wraps around.
 TEST_F(FormFixture, TabVisitsTheControlsInTheirOrder) {
     panel::FormMain& f = load();
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    auto tabThrough = [&f](const std::vector<QWidget*>& order) {
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            order[i]->setFocus();
+            QTest::keyClick(f.focusWidget(), Qt::Key_Tab);
+            EXPECT_EQ(f.focusWidget(), order[(i + 1) % order.size()]) << "after step " << i;
+        }
+    };
+
+    // As the window starts, with START and PAUSE enabled.
     f.Command_START->setEnabled(true);
     f.Command_PAUSE->setEnabled(true);
-    QWidget* expected[] = {f.Command_START, f.Command_PAUSE, f.Check1, f.Check2, f.Check3,
-                           f.Check4,        f.Check5,        f.Check6, f.Command_RESET};
-    for (std::size_t i = 0; i + 1 < std::size(expected); ++i) {
-        QWidget* next = expected[i]->nextInFocusChain();
-        while (next->isHidden() || !next->isEnabled() || next->focusPolicy() == Qt::NoFocus ||
-               !next->isVisibleTo(&f)) {
-            next = next->nextInFocusChain();
-        }
-        EXPECT_EQ(next, expected[i + 1]) << "after " << i;
-    }
+    tabThrough({f.Command_START, f.Command_PAUSE, f.Check1, f.Check2, f.Check3, f.Check4, f.Check5, f.Check6,
+                f.Command_RESET, f.ExitBtn, f.Picture_EVK21B});
+
+    // With every control of the order shown.
+    const std::vector<QWidget*> all = {
+        f.Command_START, f.Command_PAUSE, f.Check1, f.Check2, f.Check3, f.Check4, f.Check5, f.Check6, f.Combo1,
+        f.Current1, f.Voltage1, f.Current2, f.Voltage2, f.Voltage3, f.Current3, f.Current6, f.Voltage6, f.Current5,
+        f.Voltage5, f.Current4, f.Voltage4, f.ComboText1, f.ComboText2, f.ComboText3, f.ComboText4, f.ComboText5,
+        f.Command_RESET, f.CollectDone, f.Picture_QZB558_JP, f.Picture_CAL_FACTOR, f.cmdSet, f.cmdDefault,
+        f.cmdCancel, f.Text1, f.Text2, f.Text3, f.Text4, f.cmdOK, f.ExitBtn, f.Picture_EVK21B};
+    for (QWidget* w : all) w->show();
+    tabThrough(all);
 }

@@ -174,3 +174,19 @@ TEST_F(RunControlTest, ExitWhileAStartWaitsForTheOldWorkerStartsNoNewRun) {
     EXPECT_EQ(driver->opens(), opens);
     EXPECT_EQ(link->Thread_Running, 0);
 }
+
+// Once a way out has run, the window is only waiting to go: START does nothing.
+TEST_F(RunControlTest, StartDoesNothingOnceTheProgramIsClosing) {
+    void (panel::FormMain::*waysOut[])() = {&panel::FormMain::ExitBtn_Click, &panel::FormMain::mnuExit_Click};
+    for (auto wayOut : waysOut) {
+        load();
+        tick({1});
+        const long opens = driver->opens();
+        (f().*wayOut)();
+        f().Command_START_Click();
+        EXPECT_EQ(f().DATA_ACQ_State, 0);
+        EXPECT_TRUE(inSelectionMode(1));
+        EXPECT_EQ(Thread_Running, 0);
+        EXPECT_EQ(driver->opens(), opens);
+    }
+}

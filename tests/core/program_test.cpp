@@ -1,0 +1,63 @@
+// The program itself, started as a user would, without a display.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs the program with `args` and no display of any kind, so that only a
+// -platform option can give Qt one.
+Outcome runProgram(const std::string& args) {
+    const std::string dir = ::testing::TempDir();
+    const std::string out = dir + "/program_out.txt", err = dir + "/program_err.txt";
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 30 '" CURRENTSENSE_PROGRAM
+                                "' " + args + " >'" + out + "' 2>'" + err + "'";
+    Outcome o;
+    const int raw = std::system(command.c_str());
+    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    o.out = readAll(out);
+    o.err = readAll(err);
+    return o;
+}
+
+}  // namespace
+
+TEST(Program, HelpAndVersionNeedNoDisplay) {
+    const Outcome help = runProgram("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: ", 0), 0u) << help.out;
+    const Outcome version = runProgram("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("currentsense ", 0), 0u) << version.out;
+}
+
+TEST(Program, AnUnknownOptionPrintsOneLineAndExitsWithTwo) {
+    const Outcome o = runProgram("-platform offscreen --frobnicate");
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.err, "currentsense: unknown argument '--frobnicate' (try --help)\n");
+}
+
+// Without a board the window closes itself after about 300 ms, so the run
+// ends on its own with status 0, once Qt has taken its options.
+TEST(Program, QtsOwnOptionsReachQt) {
+    const Outcome o = runProgram("-platform offscreen -style fusion --port /nonexistent/ttyUSB0 -reverse");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err.find("unknown argument"), std::string::npos) << o.err;
+}

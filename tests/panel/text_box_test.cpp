@@ -1,0 +1,40 @@
+#include <QAction>
+
+#include "form_fixture.h"
+
+namespace {
+
+// Whether the box, painted as it is, shows the first character of its text
+// at its left edge (a text wider than the box scrolls to the cursor).
+bool showsStart(QLineEdit* box) {
+    box->grab();
+    return box->cursorPositionAt(QPoint(4, box->height() / 2)) == 0;
+}
+
+}  // namespace
+
+TEST_F(FormFixture, LongNumbersInTheCalibrationBoxesShowTheirStart) {
+    panel::FormMain& f = load();
+    f.circuit(1).calibrationItem->trigger();
+    f.Text1->setText("-1234.567");
+    f.Text4->setText("98765.43");
+    f.cmdSet->click();
+    ASSERT_EQ(f.I1_constant, -1234.567f);
+
+    f.circuit(1).calibrationItem->trigger();
+    for (QLineEdit* box : {f.Text1, f.Text4}) {
+        ASSERT_GT(box->fontMetrics().horizontalAdvance(box->text()), box->width()) << "wider than its box";
+        EXPECT_TRUE(showsStart(box)) << box->text().toStdString();
+    }
+    EXPECT_EQ(f.Text1->text(), "-1234.567");
+}
+
+TEST_F(FormFixture, LongReadoutsShowTheirStart) {
+    panel::FormMain& f = load();
+    f.I1_constant = -123456.0f;
+    f.VoltageReadCH00 = 1.0;
+    f.UpdateVOUT(1);
+    ASSERT_EQ(f.Current1->text(), " -123456.00  A");
+    ASSERT_GT(f.Current1->fontMetrics().horizontalAdvance(f.Current1->text()), f.Current1->width());
+    EXPECT_TRUE(showsStart(f.Current1));
+}
