@@ -139,9 +139,9 @@ void FormMain::buildWindow() {
 }
 
 // The window's place is that of its client area, below the menu bar. A
-// geometry set before the window exists excludes the frame, so the window
-// manager (told so by Qt) adds its frame around it; only the menu bar, part
-// of this widget, has to be allowed for.
+// geometry set before the window exists is that of the area inside the
+// frame: Qt asks the window manager to keep it there and put its frame
+// around it. Only the menu bar, part of this widget, is allowed for here.
 void FormMain::placeClientArea() {
     layout()->activate();
     const QPoint clientArea(px(kWindowLeft), px(kWindowTop));

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -25,8 +27,9 @@ std::string readAll(const std::string& path) {
 // Runs the program with `args` and no display of any kind, so that only a
 // -platform option can give Qt one.
 Outcome runProgram(const std::string& args) {
-    const std::string dir = ::testing::TempDir();
-    const std::string out = dir + "/program_out.txt", err = dir + "/program_err.txt";
+    // ctest runs the tests of this file side by side, each in its own process.
+    const std::string stem = ::testing::TempDir() + "/program_" + std::to_string(getpid());
+    const std::string out = stem + "_out.txt", err = stem + "_err.txt";
     const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 30 '" CURRENTSENSE_PROGRAM
                                 "' " + args + " >'" + out + "' 2>'" + err + "'";
     Outcome o;
@@ -34,6 +37,8 @@ Outcome runProgram(const std::string& args) {
     o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     o.out = readAll(out);
     o.err = readAll(err);
+    std::remove(out.c_str());
+    std::remove(err.c_str());
     return o;
 }
 
