@@ -25,7 +25,7 @@ TEST(Summary, ChosenCircuitsWithTheirFigures) {
     statistics.add(cycleAt(std::chrono::hours(1), 3.0f, 10.0f));
     const std::string text = headless::summaryText(statistics, 0b000101, {2, "log.csv", 3600.04});
     EXPECT_EQ(text,
-              "2 rows recorded to log.csv over 3600.0 s\n"
+              "2 rows recorded to log.csv (3600.0 s from the first to the last)\n"
               "circuit 1\n"
               "  current A: n 2  min 1  mean 2  max 3  σ 1.41421\n"
               "  voltage V: n 2  min 10  mean 10  max 10  σ 0\n"
@@ -41,7 +41,7 @@ TEST(Summary, ValuesBeyondTheReadoutAndCircuitsNeverSeen) {
     statistics.add(cycleAt(std::chrono::seconds(0), std::numeric_limits<float>::infinity(), 10.0f));
     const std::string text = headless::summaryText(statistics, 0b000011, {1, "standard output", 0});
     EXPECT_EQ(text,
-              "1 row recorded to standard output over 0.0 s\n"
+              "1 row recorded to standard output (0.0 s from the first to the last)\n"
               "circuit 1\n"
               "  current A: n 0  (1 beyond the readout's range, left out)\n"
               "  voltage V: n 1  min 10  mean 10  max 10  σ 0\n"
