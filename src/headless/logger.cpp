@@ -40,15 +40,18 @@ ExitStatus Logger::run(StopSignals& stops) {
         problem_ = error;
         return kCannotRecord;
     }
-    stops.listen([this](int) { finish(kFinished); });
-    if (settings_.duration) armDeadline(*settings_.duration);
     cycles_.beginStretch(settings_.circuits, true);
     if (!link_.StartAcquisition(*this)) {
         session_.stopRecording();
         problem_ = "the system refused a thread for the acquisition worker";
         return kNoThread;
     }
+    // A signal that came before this waits in the descriptor and ends the run
+    // as soon as the loop runs.
+    stops.listen([this](int) { finish(kFinished); });
+    if (settings_.duration) armDeadline(*settings_.duration);
     if (!finished_) loop_.exec();
+    stops.stopListening();
     link_.StopAcquisition();
     link_.JoinWorker();
     session_.stopRecording();

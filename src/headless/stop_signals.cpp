@@ -41,6 +41,11 @@ void StopSignals::listen(std::function<void(int)> handler) {
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] { readPending(); });
 }
 
+void StopSignals::stopListening() {
+    notifier_.reset();
+    handler_ = nullptr;
+}
+
 void StopSignals::readPending() {
     signalfd_siginfo info{};
     while (::read(fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {

@@ -25,6 +25,8 @@ public:
     // calling thread, once per signal received (also for one that arrived
     // before). Needs the application object.
     void listen(std::function<void(int signal)> handler);
+    // Signals wait in the descriptor again; before the application object goes.
+    void stopListening();
 
 private:
     void readPending();
