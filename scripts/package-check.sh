@@ -92,11 +92,12 @@ status=0
 timeout 60 /usr/bin/currentsense --headless --simulate --circuits 1 --duration 3 --record - \
   >"$work/csv" 2>"$work/stderr" || status=$?
 ((status == 0)) || { cat "$work/stderr" >&2; fail "the headless logger ended with status $status"; }
-# The first line names the columns (two or more, none of them a number); the rows
-# after it have as many fields.
-awk -F, 'NR == 1 { columns = NF; named = NF >= 2; for (i = 1; i <= NF; i++) if ($i ~ /^[-+0-9.eE ]*$/) named = 0; next }
+# After the "#" lines of the header, the first line names the columns (two or
+# more, none of them a number); the rows after it have as many fields.
+awk -F, '/^#/ { next }
+         !seen { seen = 1; columns = NF; named = NF >= 2; for (i = 1; i <= NF; i++) if ($i ~ /^[-+0-9.eE ]*$/) named = 0; next }
          NF == columns { rows++ }
          END { exit !(named && rows >= 1) }' "$work/csv" ||
-  { head -n 5 "$work/csv" >&2; fail "no column line with a row after it"; }
-head -n 1 "$work/csv"
-echo "$(($(wc -l <"$work/csv") - 1)) rows"
+  { head -n 15 "$work/csv" >&2; fail "no column line with a row after it"; }
+grep -v '^#' "$work/csv" | head -n 1
+echo "$(($(grep -vc '^#' "$work/csv") - 1)) rows"

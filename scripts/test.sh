@@ -43,12 +43,15 @@ UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
 # --- ThreadSanitizer: the suites that run the worker -----------------------
 # Qt itself is not instrumented; tests/sanitizers/tsan.supp says which of its
 # frames are suppressed and why.
-step "ThreadSanitizer: link and window tests"
+# The headless logger's tests run the instrumented program itself, which
+# inherits TSAN_OPTIONS: a race there halts it and fails its test.
+step "ThreadSanitizer: link, window and headless logger tests"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCURRENTSENSE_SANITIZE=thread -DCURRENTSENSE_BUILD_BENCH=OFF >/dev/null
-cmake --build build-tsan -j"$jobs" --target tests_link tests_panel
+cmake --build build-tsan -j"$jobs" --target tests_link tests_panel tests_realink
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/sanitizers/tsan.supp" \
-  ctest --test-dir build-tsan --output-on-failure -j"$jobs" -R '^(link|panel)\.' | tee -a "$summary"
+  ctest --test-dir build-tsan --output-on-failure -j"$jobs" -R '^(link\.|panel\.|realink\.HeadlessLogger\.)' |
+  tee -a "$summary"
 
 # --- libFuzzer: 15 s per target ----------------------------------------------
 step "libFuzzer: parsers and the simulated controller"

@@ -1,20 +1,31 @@
-// Program entry: the command line chooses the link to the board, then the
-// window is created, loaded, shown and run until it unloads itself.
+// Program entry: the command line chooses the link to the board, then either
+// the window is created, loaded, shown and run until it unloads itself, or the
+// headless logger records without one.
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <csignal>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "core/command_line.h"
+#include "headless/logger.h"
+#include "headless/settings.h"
+#include "headless/stop_signals.h"
+#include "headless/summary.h"
 #include "link/backends/serial_driver.h"
 #include "link/backends/usb_driver.h"
 #include "link/controller_link.h"
 #include "link/sim/simulated_driver.h"
 #include "panel/FormMain.h"
 #include "panel/fonts.h"
+#include "record/calibration_file.h"
 #include "version.h"
 
 namespace {
+
+constexpr int kUsageError = 2;
 
 std::shared_ptr<boardlink::Driver> makeDriver(const core::CommandLine& options) {
     switch (options.backend) {
@@ -28,25 +39,9 @@ std::shared_ptr<boardlink::Driver> makeDriver(const core::CommandLine& options) 
     return std::make_shared<boardlink::UsbDriver>();
 }
 
-}  // namespace
+void printProblem(const std::string& line) { std::fprintf(stderr, "currentsense: %s\n", line.c_str()); }
 
-int main(int argc, char** argv) {
-    const std::string program = argc > 0 ? argv[0] : "currentsense";
-    const core::CommandLine options = core::parseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
-    switch (options.action) {
-        case core::CommandLine::Action::Help:
-            std::fputs(core::usageText(program).c_str(), stdout);
-            return 0;
-        case core::CommandLine::Action::Version:
-            std::printf("currentsense %s\n", CURRENTSENSE_VERSION);
-            return 0;
-        case core::CommandLine::Action::Error:
-            std::fprintf(stderr, "currentsense: %s\n", options.error.c_str());
-            return 2;
-        case core::CommandLine::Action::Run:
-            break;
-    }
-
+int runWindow(int argc, char** argv, const core::CommandLine& options) {
     QApplication app(argc, argv);
     panel::registerFontSubstitutes();
     boardlink::ControllerLink link(makeDriver(options));
@@ -61,9 +56,72 @@ int main(int argc, char** argv) {
         // The window closes itself without a word when the board is missing
         // or stops answering; a terminal still deserves to know which.
         if (!form.failureReason().empty()) {
-            std::fprintf(stderr, "currentsense: %s\n", form.failureReason().c_str());
+            printProblem(form.failureReason());
             status = 1;
         }
     }  // the window's destructor ends any worker that is still closing
     return status;
+}
+
+int runHeadless(int argc, char** argv, const core::CommandLine& options,
+                std::optional<record::Calibration> calibration) {
+    std::string error;
+    const std::optional<headless::Settings> settings = headless::readSettings(options, error);
+    if (!settings) {
+        printProblem(error);
+        return kUsageError;
+    }
+    // Before any thread exists, so that every thread keeps them blocked.
+    headless::StopSignals stops;
+    // A reader of standard output that goes away makes the next row's write
+    // fail with EPIPE, which ends the recording like any failed write.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    QCoreApplication app(argc, argv);
+    boardlink::ControllerLink link(makeDriver(options));
+    headless::Logger logger(link, *settings, std::move(calibration));
+    const headless::ExitStatus status = logger.run(stops);
+    if (status != headless::kFinished) {
+        printProblem(logger.problem());
+        return status;
+    }
+    const record::Session& session = logger.session();
+    const headless::RecordingFigures recording{session.rowsWritten(), session.fileName(), session.elapsedSeconds()};
+    std::fputs(headless::summaryText(session.statistics(), settings->circuits, recording).c_str(), stderr);
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string program = argc > 0 ? argv[0] : "currentsense";
+    const core::CommandLine options =
+        core::parseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    switch (options.action) {
+        case core::CommandLine::Action::Help:
+            std::fputs(core::usageText(program).c_str(), stdout);
+            return 0;
+        case core::CommandLine::Action::Version:
+            std::printf("currentsense %s\n", CURRENTSENSE_VERSION);
+            return 0;
+        case core::CommandLine::Action::Error:
+            printProblem(options.error);
+            return kUsageError;
+        case core::CommandLine::Action::Run:
+            break;
+    }
+
+    // Checked before anything else starts, for the window and the logger alike.
+    std::optional<record::Calibration> calibration;
+    if (!options.calibrationPath.empty()) {
+        record::CalibrationLoad load = record::loadCalibration(options.calibrationPath);
+        if (!load.calibration) {
+            printProblem(load.error);  // names the file and what is wrong with it
+            return kUsageError;
+        }
+        calibration = std::move(load.calibration);
+    }
+
+    if (options.headless) return runHeadless(argc, argv, options, std::move(calibration));
+    return runWindow(argc, argv, options);
 }

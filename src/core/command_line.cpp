@@ -18,10 +18,54 @@ std::string chooseLink(CommandLine& result, Backend backend, const std::string& 
     return {};
 }
 
+std::string takeValueOnce(std::string& field, const char* name, const std::string& value) {
+    if (!field.empty()) return std::string("give ") + name + " once";
+    field = value;
+    return {};
+}
+
+std::string setFlagOnce(bool& flag, const char* name) {
+    if (flag) return std::string("give ") + name + " once";
+    flag = true;
+    return {};
+}
+
 const OwnOption kOwnOptions[] = {
     {"--simulate", nullptr, [](CommandLine& r, const std::string&) { return chooseLink(r, Backend::Simulated, {}); }},
-    {"--port", "a device path", [](CommandLine& r, const std::string& path) { return chooseLink(r, Backend::Serial, path); }},
+    {"--port", "a device path",
+     [](CommandLine& r, const std::string& path) { return chooseLink(r, Backend::Serial, path); }},
+    {"--record", "a file name (- for standard output)",
+     [](CommandLine& r, const std::string& v) { return takeValueOnce(r.recordPath, "--record", v); }},
+    {"--calibration", "a file name",
+     [](CommandLine& r, const std::string& v) { return takeValueOnce(r.calibrationPath, "--calibration", v); }},
+    {"--trends", nullptr, [](CommandLine& r, const std::string&) { return setFlagOnce(r.trends, "--trends"); }},
+    {"--headless", nullptr, [](CommandLine& r, const std::string&) { return setFlagOnce(r.headless, "--headless"); }},
+    {"--circuits", "a list of circuits such as 1,4,6",
+     [](CommandLine& r, const std::string& v) { return takeValueOnce(r.circuits, "--circuits", v); }},
+    {"--duration", "a duration such as 90, 90s, 15m or 2h",
+     [](CommandLine& r, const std::string& v) { return takeValueOnce(r.duration, "--duration", v); }},
+    {"--gain", "one of the gains 10, 12.5, 20, 25, 40, 50",
+     [](CommandLine& r, const std::string& v) { return takeValueOnce(r.gain, "--gain", v); }},
+    {"--overwrite", nullptr,
+     [](CommandLine& r, const std::string&) { return setFlagOnce(r.overwrite, "--overwrite"); }},
 };
+
+// Whether the options given fit together; the first misfit, or nothing.
+std::string checkCombination(const CommandLine& c) {
+    if (!c.headless) {
+        const char* loggerOnly = !c.circuits.empty()   ? "--circuits"
+                                 : !c.duration.empty() ? "--duration"
+                                 : !c.gain.empty()     ? "--gain"
+                                 : c.overwrite         ? "--overwrite"
+                                                       : nullptr;
+        if (loggerOnly) return std::string(loggerOnly) + " belongs to the headless logger: add --headless";
+        return {};
+    }
+    if (c.circuits.empty()) return "--headless needs --circuits LIST, e.g. --circuits 1,4,6";
+    if (c.recordPath.empty()) return "--headless needs --record FILE (- for standard output)";
+    if (c.trends) return "--trends opens a window: it does not go with --headless";
+    return {};
+}
 
 // Options that the window toolkit takes out of the arguments itself when the
 // application object is created, with one dash or two. The command line is
@@ -141,24 +185,55 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         }
         if (!error.empty()) return failure(error);
     }
+    if (std::string error = checkCombination(result); !error.empty()) return failure(error);
     return result;
 }
 
 std::string usageText(const std::string& programName) {
-    return "Usage: " + programName + " [--simulate | --port PATH] [Qt options]\n"
+    std::string text = "Usage: " + programName + " [--simulate | --port PATH] [--record FILE] [--calibration FILE]\n";
+    text += "           [--trends] [Qt options]\n";
+    text += "       " + programName + " --headless --circuits LIST --record FILE [--duration D]\n";
+    text += "           [--gain G] [--calibration FILE] [--overwrite] [--simulate | --port PATH]\n";
+    return text +
            "Front panel of the EVK21 current-sense evaluation board.\n"
            "\n"
-           "  (no option)    the board on USB: the first FTDI controller attached\n"
-           "  --port PATH    the board's controller as a serial port, e.g. /dev/ttyUSB0\n"
-           "  --simulate     a simulated EVK21 board built into the program\n"
-           "  --help         this text\n"
-           "  --version      the program's version\n"
+           "Link to the board:\n"
+           "  (no option)         the board on USB: the first FTDI controller attached\n"
+           "  --port PATH         the board's controller as a serial port, e.g. /dev/ttyUSB0\n"
+           "  --simulate          a simulated EVK21 board built into the program\n"
+           "\n"
+           "Window:\n"
+           "  --record FILE       record the readings to a CSV file from the first START\n"
+           "  --calibration FILE  load a calibration file at start (a bad one: status 2)\n"
+           "  --trends            open the Trends window at start\n"
+           "\n"
+           "Headless logger (no window, no display needed):\n"
+           "  --headless          identify the board, scan it and record without a window\n"
+           "  --circuits LIST     the circuits to record, e.g. 1,4,6 (required)\n"
+           "  --record FILE       the CSV file, - for standard output (required); an\n"
+           "                      existing file is kept unless --overwrite is given\n"
+           "  --duration D        stop after D: seconds (90, 90s), minutes (15m) or hours\n"
+           "                      (2h); without it, run until SIGINT (Ctrl+C) or SIGTERM\n"
+           "  --gain G            circuit 3's gain as its jumpers set it: 10, 12.5, 20, 25,\n"
+           "                      40 or 50 (required when LIST holds circuit 3)\n"
+           "  --calibration FILE  load a calibration file first (a bad one: status 2)\n"
+           "  --overwrite         replace FILE if it exists\n"
+           "  At the end the logger prints on stderr, per circuit, n, min, mean, max and\n"
+           "  standard deviation of current and voltage, the charge (A*h) and energy (W*h).\n"
+           "  Exit status: 0 the duration ended or a signal stopped it; 2 usage error;\n"
+           "  3 no board identified itself; 4 the board stopped answering (the rows up to\n"
+           "  then are kept); 5 FILE cannot be written, already exists, or a write failed.\n"
+           "  A failure prints one line on stderr.\n"
+           "\n"
+           "  --help              this text\n"
+           "  --version           the program's version\n"
            "\n"
            "The options of Qt itself (-platform, -display, -style, -geometry, ...) are\n"
            "passed on to it.\n"
            "\n"
-           "Without a board that identifies itself the window closes again after a moment;\n"
-           "the same happens when the USB controller is missing or may not be opened.\n"
+           "Without a board that identifies itself the window closes again after a moment\n"
+           "(status 1, with one line on stderr saying why); the same happens when the USB\n"
+           "controller is missing or may not be opened.\n"
            "\n"
            "USB access without root needs the udev rule 60-evk21.rules, which opens FTDI\n"
            "controllers (vendor 0403) to the logged-in user and to the group plugdev.\n"

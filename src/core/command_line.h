@@ -14,10 +14,25 @@ struct CommandLine {
     Backend backend = Backend::Usb;
     std::string port;   // Serial only
     std::string error;  // Error only: one line, without the program name
+
+    // Window and headless logger. Empty: not given.
+    std::string recordPath;       // "-" is standard output
+    std::string calibrationPath;  // loaded at start, after the defaults
+    bool trends = false;          // window only: open the Trends window at start
+
+    // Headless logger only. The values are kept as typed: reading them
+    // belongs to the logger (headless::readSettings), which knows their forms.
+    bool headless = false;
+    std::string circuits;
+    std::string duration;
+    std::string gain;
+    bool overwrite = false;
 };
 
 // Arguments after the program name. Qt's own options (-platform, -display,
-// -style, ...) are passed over and left in place for Qt to take.
+// -style, ...) are passed over and left in place for Qt to take. Checks that
+// each option of our own comes once and that they fit together (a logger
+// option needs --headless, --headless needs --circuits and --record).
 CommandLine parseCommandLine(const std::vector<std::string>& args);
 
 std::string usageText(const std::string& programName);

@@ -54,3 +54,66 @@ TEST(CommandLine, RejectsAnythingElseWithOneLine) {
         EXPECT_EQ(c.error.find('\n'), std::string::npos);
     }
 }
+
+TEST(CommandLine, CarriesTheRecordingOptionsOfTheWindow) {
+    const CommandLine c =
+        parseCommandLine({"-platform", "offscreen", "--record=run.csv", "--calibration", "cal.json", "--trends"});
+    ASSERT_EQ(c.action, CommandLine::Action::Run) << c.error;
+    EXPECT_FALSE(c.headless);
+    EXPECT_EQ(c.recordPath, "run.csv");
+    EXPECT_EQ(c.calibrationPath, "cal.json");
+    EXPECT_TRUE(c.trends);
+}
+
+// The logger's values stay as typed: reading them is the logger's business.
+TEST(CommandLine, CarriesTheLoggerOptionsAsTyped) {
+    const CommandLine c =
+        parseCommandLine({"--headless", "--circuits", "1,4,6", "--record", "-", "--duration=2h", "--gain", "12.5",
+                          "--overwrite", "--calibration", "cal.json", "--simulate"});
+    ASSERT_EQ(c.action, CommandLine::Action::Run) << c.error;
+    EXPECT_TRUE(c.headless);
+    EXPECT_EQ(c.circuits, "1,4,6");
+    EXPECT_EQ(c.recordPath, "-");
+    EXPECT_EQ(c.duration, "2h");
+    EXPECT_EQ(c.gain, "12.5");
+    EXPECT_TRUE(c.overwrite);
+    EXPECT_EQ(c.calibrationPath, "cal.json");
+    EXPECT_EQ(c.backend, Backend::Simulated);
+    EXPECT_FALSE(c.trends);
+}
+
+TEST(CommandLine, RefusesOptionsThatDoNotFitTogether) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--circuits", "1"}, "--circuits belongs to the headless logger: add --headless"},
+        {{"--record", "a.csv", "--duration", "90"}, "--duration belongs to the headless logger: add --headless"},
+        {{"--gain", "10"}, "--gain belongs to the headless logger: add --headless"},
+        {{"--record", "a.csv", "--overwrite"}, "--overwrite belongs to the headless logger: add --headless"},
+        {{"--headless", "--record", "a.csv"}, "--headless needs --circuits LIST, e.g. --circuits 1,4,6"},
+        {{"--headless", "--circuits", "1"}, "--headless needs --record FILE (- for standard output)"},
+        {{"--headless", "--circuits", "1", "--record", "-", "--trends"},
+         "--trends opens a window: it does not go with --headless"},
+        {{"--record", "a.csv", "--record", "b.csv"}, "give --record once"},
+        {{"--calibration", "a.json", "--calibration=b.json"}, "give --calibration once"},
+        {{"--trends", "--trends"}, "give --trends once"},
+        {{"--headless", "--headless"}, "give --headless once"},
+        {{"--headless", "--circuits", "1", "--circuits", "2"}, "give --circuits once"},
+        {{"--headless", "--overwrite", "--overwrite"}, "give --overwrite once"},
+        {{"--record"}, "--record needs a file name (- for standard output)"},
+        {{"--record", ""}, "--record needs a file name (- for standard output)"},
+        {{"--calibration="}, "--calibration needs a file name"},
+        {{"--headless", "--circuits"}, "--circuits needs a list of circuits such as 1,4,6"},
+        {{"--headless", "--duration"}, "--duration needs a duration such as 90, 90s, 15m or 2h"},
+        {{"--headless", "--gain"}, "--gain needs one of the gains 10, 12.5, 20, 25, 40, 50"},
+        {{"--headless=1"}, "--headless takes no value"},
+        {{"--trends=yes"}, "--trends takes no value"},
+    };
+    for (const Case& c : cases) {
+        const CommandLine parsed = parseCommandLine(c.args);
+        EXPECT_EQ(parsed.action, CommandLine::Action::Error) << c.args[0];
+        EXPECT_EQ(parsed.error, c.error);
+    }
+}

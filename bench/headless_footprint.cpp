@@ -1,0 +1,134 @@
+// CPU and resident memory of the headless logger as a user runs it: the real
+// program, recording six circuits of the simulated board (reads wait out their
+// real timeouts) to a CSV file. Reads the process's own figures from /proc
+// after a settling time and again at the end, then stops it with SIGTERM the
+// way a service manager would.
+//
+//   headless_footprint [--seconds N]     (default 60)
+//
+// Exits 1 when the program did not end normally or a figure is over budget:
+// CPU 0.5 % of one core, resident memory 20 MB.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr double kCpuBudgetPercent = 0.5;
+constexpr double kMemoryBudgetMB = 20.0;
+constexpr auto kSettle = std::chrono::seconds(3);
+
+// utime + stime of a process, in seconds.
+double cpuSeconds(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    // Fields after the command name, which is in parentheses and may hold blanks.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) utime = std::strtoull(field.c_str(), nullptr, 10);
+        if (i == 15) stime = std::strtoull(field.c_str(), nullptr, 10);
+    }
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// A "Vm...:" figure of /proc/PID/status in KiB.
+long statusKiB(pid_t pid, const char* key) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(key, 0) == 0) return std::strtol(line.c_str() + std::strlen(key), nullptr, 10);
+    }
+    return -1;
+}
+
+long lineCount(const std::string& path) {
+    std::ifstream in(path);
+    long n = 0;
+    for (std::string line; std::getline(in, line);) ++n;
+    return n;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    long seconds = 60;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::strtol(argv[i + 1], nullptr, 10);
+    }
+    char folder[] = "/tmp/cs-footprint-XXXXXX";
+    if (!mkdtemp(folder)) return 1;
+    const std::string record = std::string(folder) + "/six.csv";
+    std::vector<std::string> args = {CS_PROGRAM, "--headless", "--simulate", "--circuits", "1,2,3,4,5,6",
+                                     "--gain",   "10",         "--record",   record};
+    std::vector<char*> argvText;
+    for (std::string& a : args) argvText.push_back(a.data());
+    argvText.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (std::string(folder) + "/stderr").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    const auto started = std::chrono::steady_clock::now();
+    if (posix_spawn(&pid, CS_PROGRAM, &actions, nullptr, argvText.data(), environ) != 0) {
+        std::perror("posix_spawn");
+        return 1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+
+    std::this_thread::sleep_for(kSettle);
+    const double cpuAtSettle = cpuSeconds(pid);
+    const long rowsAtSettle = lineCount(record);
+    const long rssAtSettleKiB = statusKiB(pid, "VmRSS:");
+    const auto settled = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    const double cpuAtEnd = cpuSeconds(pid);
+    const auto ended = std::chrono::steady_clock::now();
+    const long rssKiB = statusKiB(pid, "VmRSS:");
+    const long peakKiB = statusKiB(pid, "VmHWM:");
+    const long rows = lineCount(record) - rowsAtSettle;
+
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const bool normalEnd = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+
+    const double wall = std::chrono::duration<double>(ended - settled).count();
+    const double cpuPercent = 100.0 * (cpuAtEnd - cpuAtSettle) / wall;
+    const double startPercent = 100.0 * cpuAtSettle / std::chrono::duration<double>(settled - started).count();
+    const double rssMB = static_cast<double>(rssKiB) * 1024 / 1e6;
+    const double peakMB = static_cast<double>(peakKiB) * 1024 / 1e6;
+    std::printf("headless logger, six circuits, simulated board, %.1f s measured after %lld s settling\n", wall,
+                static_cast<long long>(kSettle.count()));
+    std::printf("  CPU            %.3f %% of one core (%.2f s user+system; start-up %.1f %% over the settling)\n",
+                cpuPercent, cpuAtEnd - cpuAtSettle, startPercent);
+    std::printf("  resident       %.1f MB at the end (%ld KiB; %ld KiB after settling), peak %.1f MB (%ld KiB)\n", rssMB,
+                rssKiB, rssAtSettleKiB, peakMB, peakKiB);
+    std::printf("  rows recorded  %ld while measured (%.2f s a row)\n", rows, rows > 0 ? wall / rows : 0.0);
+    std::printf("  end            %s\n", normalEnd ? "status 0 after SIGTERM" : "NOT a normal end");
+
+    std::remove(record.c_str());
+    std::remove((std::string(folder) + "/stderr").c_str());
+    rmdir(folder);
+    const bool withinBudget = cpuPercent <= kCpuBudgetPercent && peakMB <= kMemoryBudgetMB;
+    if (!withinBudget) std::printf("  OVER BUDGET (CPU %.1f %%, memory %.0f MB)\n", kCpuBudgetPercent, kMemoryBudgetMB);
+    return normalEnd && withinBudget && rows > 0 ? 0 : 1;
+}

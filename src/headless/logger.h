@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QEventLoop>
+#include <QObject>
+#include <QTimer>
+#include <chrono>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "core/panel_state.h"
+#include "headless/settings.h"
+#include "link/controller_link.h"
+#include "record/calibration.h"
+#include "record/cycle_assembler.h"
+#include "record/session.h"
+
+namespace headless {
+
+class StopSignals;
+
+// How a headless run ended: the program's exit status.
+enum ExitStatus : int {
+    kFinished = 0,      // the duration ran out or a stop signal came
+    kNoThread = 1,      // the system refused the worker thread
+    kNoBoard = 3,       // no board identified itself
+    kBoardStopped = 4,  // more than five failed replies in a row
+    kCannotRecord = 5,  // the file cannot be created, or a write failed
+};
+
+// The front panel's acquisition without the window: one identification, then
+// the same worker, collect step, formulas and cycles as the window, every
+// cycle into a Session that records it. Lives on the thread that calls run().
+class Logger final : public QObject, public boardlink::CollectTarget {
+public:
+    // `calibration`: the one loaded from a file, applied after the defaults.
+    Logger(boardlink::ControllerLink& link, Settings settings, std::optional<record::Calibration> calibration);
+    // Ends and joins a worker that is still running.
+    ~Logger() override;
+
+    // Identifies the board, opens the recording and acquires until the
+    // duration ends, `stops` reports a signal or something fails; the worker
+    // has ended when it returns. Needs the application object.
+    ExitStatus run(StopSignals& stops);
+    // The one line on a failure (without the program's name); "" otherwise.
+    const std::string& problem() const { return problem_; }
+
+    const record::Session& session() const { return session_; }
+
+    // Worker thread.
+    void postCollect(boardlink::CollectNotice notice) override;
+    void postWorkerEnded() override {}
+
+private:
+    void prepareState();
+    void collectNextNotice();
+    void collect(const boardlink::CollectNotice& notice);
+    void armDeadline(std::chrono::seconds duration);
+    void checkDeadline();
+    void finish(ExitStatus status, std::string problem = {});
+
+    boardlink::ControllerLink& link_;
+    Settings settings_;
+    std::optional<record::Calibration> calibration_;
+    // The window's variables the collect step and the formulas work on.
+    core::PanelState state_;
+    record::CycleAssembler cycles_;
+    // Only statistics and the recording matter here: a history of a few
+    // cycles keeps memory flat over weeks of logging.
+    record::Session session_{4};
+
+    std::mutex noticesMutex_;
+    std::deque<boardlink::CollectNotice> notices_;
+
+    QEventLoop loop_;
+    QTimer deadlineTimer_;
+    std::chrono::steady_clock::time_point deadline_{};
+    bool finished_ = false;
+    ExitStatus status_ = kFinished;
+    std::string problem_;
+};
+
+}  // namespace headless

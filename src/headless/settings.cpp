@@ -1,0 +1,55 @@
+#include "headless/settings.h"
+
+#include "headless/headless_options.h"
+
+namespace headless {
+
+std::string linkText(const core::CommandLine& options) {
+    switch (options.backend) {
+        case core::Backend::Simulated:
+            return "simulated";
+        case core::Backend::Serial:
+            return "serial " + options.port;
+        case core::Backend::Usb:
+            break;
+    }
+    return "usb";
+}
+
+std::optional<Settings> readSettings(const core::CommandLine& options, std::string& error) {
+    Settings settings;
+    std::string why;
+    const std::optional<uint8_t> circuits = parseCircuitList(options.circuits, why);
+    if (!circuits) {
+        error = "--circuits " + why;
+        return std::nullopt;
+    }
+    settings.circuits = *circuits;
+    if (!options.duration.empty()) {
+        settings.duration = parseDuration(options.duration, why);
+        if (!settings.duration) {
+            error = "--duration " + why;
+            return std::nullopt;
+        }
+    }
+    if (!options.gain.empty()) {
+        settings.gain = parseGain(options.gain, why);
+        if (!settings.gain) {
+            error = "--gain " + why;
+            return std::nullopt;
+        }
+    }
+    // The board's jumpers, not the program, set circuit 3's gain: the
+    // readings mean nothing unless the user says which one they are set to.
+    constexpr uint8_t kCircuit3 = 1U << 2;
+    if ((settings.circuits & kCircuit3) != 0 && !settings.gain) {
+        error = "circuit 3 needs --gain G, the gain its jumpers are set to (10, 12.5, 20, 25, 40 or 50)";
+        return std::nullopt;
+    }
+    settings.recordPath = options.recordPath;
+    settings.overwrite = options.overwrite;
+    settings.linkText = linkText(options);
+    return settings;
+}
+
+}  // namespace headless
