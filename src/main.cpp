@@ -18,6 +18,7 @@
 #include "link/backends/usb_driver.h"
 #include "link/controller_link.h"
 #include "link/sim/simulated_driver.h"
+#include "app/window_program.h"
 #include "panel/FormMain.h"
 #include "panel/fonts.h"
 #include "record/calibration_file.h"
@@ -41,22 +42,31 @@ std::shared_ptr<boardlink::Driver> makeDriver(const core::CommandLine& options) 
 
 void printProblem(const std::string& line) { std::fprintf(stderr, "currentsense: %s\n", line.c_str()); }
 
-int runWindow(int argc, char** argv, const core::CommandLine& options) {
+int runWindow(int argc, char** argv, const core::CommandLine& options,
+              const std::optional<record::Calibration>& calibration) {
     QApplication app(argc, argv);
     panel::registerFontSubstitutes();
     boardlink::ControllerLink link(makeDriver(options));
 
     int status = 0;
     {
-        panel::FormMain form(link);
-        QObject::connect(&form, &panel::FormMain::unloaded, &app, &QApplication::quit, Qt::QueuedConnection);
-        form.Form_Load();
-        form.show();
+        app::WindowProgram program(link, record::RecordingInfo{headless::linkText(options)});
+        if (!options.recordPath.empty()) {
+            std::string error;
+            if (!program.recordFromStart(options.recordPath, error)) {
+                printProblem(error);
+                return headless::kCannotRecord;
+            }
+        }
+        if (calibration) program.loadCalibrationAtStart(*calibration);
+        if (options.trends) program.openTrendsAtStart();
+        QObject::connect(&program, &app::WindowProgram::finished, &app, &QApplication::quit, Qt::QueuedConnection);
+        program.start();
         status = app.exec();
         // The window closes itself without a word when the board is missing
         // or stops answering; a terminal still deserves to know which.
-        if (!form.failureReason().empty()) {
-            printProblem(form.failureReason());
+        if (!program.form().failureReason().empty()) {
+            printProblem(program.form().failureReason());
             status = 1;
         }
     }  // the window's destructor ends any worker that is still closing
@@ -123,5 +133,5 @@ int main(int argc, char** argv) {
     }
 
     if (options.headless) return runHeadless(argc, argv, options, std::move(calibration));
-    return runWindow(argc, argv, options);
+    return runWindow(argc, argv, options, calibration);
 }

@@ -60,9 +60,11 @@ TEST(Program, AnUnknownOptionPrintsOneLineAndExitsWithTwo) {
 }
 
 // Without a board the window closes itself after about 300 ms, so the run
-// ends on its own with status 0, once Qt has taken its options.
+// ends on its own, once Qt has taken its options: with the link's reason
+// line and status 1, not with a complaint about the options.
 TEST(Program, QtsOwnOptionsReachQt) {
     const Outcome o = runProgram("-platform offscreen -style fusion --port /nonexistent/ttyUSB0 -reverse");
-    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.status, 1) << o.err;
     EXPECT_EQ(o.err.find("unknown argument"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("currentsense: /nonexistent/ttyUSB0: cannot open"), std::string::npos) << o.err;
 }
