@@ -53,11 +53,10 @@ void TrendPlots::buildLayout() {
     // The legend becomes a row of its own above both plots, so it never
     // hides a trace.
     top->insetLayout()->take(legend);
-    plotLayout()->insertRow(0);
-    plotLayout()->addElement(0, 0, legend);
+    plotLayout()->insertRow(0);  // the legend's, once it names a circuit
     plotLayout()->addElement(2, 0, bottom);
     plotLayout()->setRowStretchFactor(0, 0.001);
-    legend->setVisible(true);
+    legend->setVisible(false);
     legend->setFillOrder(QCPLegend::foColumnsFirst);
     legend->setBorderPen(Qt::NoPen);
     legend->setIconSize(18, 10);
@@ -241,6 +240,12 @@ void TrendPlots::updateLegend() {
     for (int c = 1; c <= measure::kCircuitCount; ++c) {
         if ((wanted >> (c - 1)) & 1U) graphs_[c - 1][kCurrent]->addToLegend();
     }
+    // An empty legend would narrow the plots' column to its own width: it
+    // stands in the layout only while it names a circuit.
+    const bool placed = plotLayout()->element(0, 0) == legend;
+    if (wanted != 0 && !placed) plotLayout()->addElement(0, 0, legend);
+    if (wanted == 0 && placed) plotLayout()->take(legend);
+    legend->setVisible(wanted != 0);
     styleGraphs();
 }
 

@@ -182,3 +182,14 @@ TEST_F(TrendWindowTest, EveryControlIsReachableFromTheKeyboard) {
 }
 
 }  // namespace
+
+// Opened before any cycle (--trends at start), the plots still fill the
+// window's width rather than shrinking to their axes.
+TEST_F(TrendWindowTest, EmptyPlotsFillTheWidth) {
+    window->resize(1000, 700);
+    QCoreApplication::processEvents();
+    trends::TrendPlots& p = drawn();
+    for (trends::Quantity q : {trends::Quantity::Current, trends::Quantity::Voltage}) {
+        EXPECT_GT(p.rectFor(q)->width(), p.width() * 3 / 4) << "quantity " << static_cast<int>(q);
+    }
+}
