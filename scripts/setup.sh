@@ -5,7 +5,7 @@
 # install_missing_packages, and leaves the shell where it was.
 
 packages=(
-  cmake g++ make pkg-config git
+  cmake g++ make pkg-config git ccache
   qt6-base-dev qt6-serialport-dev qt6-qpa-plugins libgl-dev
   libftdi1-dev
   libqcustomplot-dev
