@@ -72,22 +72,12 @@ void Logger::prepareState() {
 // Worker thread. As in the window: the notice waits in a locked queue, the
 // queued call only wakes this thread.
 void Logger::postCollect(boardlink::CollectNotice notice) {
-    {
-        std::lock_guard<std::mutex> lock(noticesMutex_);
-        notices_.push_back(std::move(notice));
-    }
+    notices_.push(std::move(notice));
     QMetaObject::invokeMethod(this, &Logger::collectNextNotice, Qt::QueuedConnection);
 }
 
 void Logger::collectNextNotice() {
-    boardlink::CollectNotice notice;
-    {
-        std::lock_guard<std::mutex> lock(noticesMutex_);
-        if (notices_.empty()) return;
-        notice = std::move(notices_.front());
-        notices_.pop_front();
-    }
-    collect(notice);
+    if (std::optional<boardlink::CollectNotice> notice = notices_.pop()) collect(*notice);
 }
 
 // The window's collect step, with its supervisor's failure watch in it rather

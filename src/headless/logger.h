@@ -4,14 +4,13 @@
 #include <QObject>
 #include <QTimer>
 #include <chrono>
-#include <deque>
-#include <mutex>
 #include <optional>
 #include <string>
 
 #include "core/panel_state.h"
 #include "headless/settings.h"
 #include "link/controller_link.h"
+#include "link/notice_queue.h"
 #include "record/calibration.h"
 #include "record/cycle_assembler.h"
 #include "record/session.h"
@@ -70,8 +69,7 @@ private:
     // cycles keeps memory flat over weeks of logging.
     record::Session session_{4};
 
-    std::mutex noticesMutex_;
-    std::deque<boardlink::CollectNotice> notices_;
+    boardlink::NoticeQueue notices_;
 
     QEventLoop loop_;
     QTimer deadlineTimer_;

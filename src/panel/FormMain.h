@@ -6,13 +6,12 @@
 #include <QMainWindow>
 #include <QUrl>
 #include <array>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 #include "core/panel_state.h"
 #include "link/controller_link.h"
+#include "link/notice_queue.h"
 #include "measure/circuits.h"
 #include "record/cycle.h"
 #include "record/cycle_assembler.h"
@@ -187,8 +186,7 @@ private:
     std::array<CircuitControls, measure::kCircuitCount> circuits_{};
     std::function<void(const QUrl&)> urlOpener_;
     // Notifications posted by the worker, not yet collected.
-    std::mutex noticesMutex_;
-    std::deque<boardlink::CollectNotice> notices_;
+    boardlink::NoticeQueue notices_;
     // The notification being collected.
     boardlink::CollectNotice notice_;
     record::CycleAssembler cycles_;

@@ -15,22 +15,12 @@ namespace panel {
 // queued call only wakes the window's thread, so that nothing the worker
 // wrote is read without a lock of our own ordering it.
 void FormMain::postCollect(boardlink::CollectNotice notice) {
-    {
-        std::lock_guard<std::mutex> lock(noticesMutex_);
-        notices_.push_back(std::move(notice));
-    }
+    notices_.push(std::move(notice));
     QMetaObject::invokeMethod(this, &FormMain::collectNextNotice, Qt::QueuedConnection);
 }
 
 void FormMain::collectNextNotice() {
-    boardlink::CollectNotice notice;
-    {
-        std::lock_guard<std::mutex> lock(noticesMutex_);
-        if (notices_.empty()) return;
-        notice = std::move(notices_.front());
-        notices_.pop_front();
-    }
-    collect(std::move(notice));
+    if (std::optional<boardlink::CollectNotice> notice = notices_.pop()) collect(std::move(*notice));
 }
 
 void FormMain::collect(boardlink::CollectNotice notice) {
