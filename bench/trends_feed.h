@@ -13,6 +13,7 @@
 #include "measure/circuits.h"
 #include "measure/reading_code.h"
 #include "record/cycle.h"
+#include "record/cycle_assembler.h"
 
 namespace bench {
 
@@ -32,15 +33,7 @@ public:
         c.stretch = stretch;
         c.chosen = chosen;
         c.calibration = record::Calibration::fromPanel(state_);
-        for (int n = 1; n <= measure::kCircuitCount; ++n) {
-            if (!c.isChosen(n)) continue;
-            const float current = measure::loadCurrent(n, state_);
-            const float voltage = measure::loadVoltage(n, state_);
-            const measure::Circuit& table = measure::kCircuits[n - 1];
-            c.loads[static_cast<std::size_t>(n - 1)] = {current, voltage,
-                                                        measure::chooseColour(current, table.currentLimits),
-                                                        measure::chooseColour(voltage, table.voltageLimits)};
-        }
+        c.loads = record::loadsOf(state_, chosen);
         return c;
     }
 

@@ -50,7 +50,7 @@ int runWindow(int argc, char** argv, const core::CommandLine& options,
 
     int status = 0;
     {
-        app::WindowProgram program(link, record::RecordingInfo{headless::linkText(options)});
+        app::WindowProgram program(link, record::RecordingInfo{core::linkText(options)});
         if (!options.recordPath.empty()) {
             std::string error;
             if (!program.recordFromStart(options.recordPath, error)) {

@@ -244,4 +244,16 @@ std::string usageText(const std::string& programName) {
            "then unplug the board and plug it in again.\n";
 }
 
+std::string linkText(const CommandLine& options) {
+    switch (options.backend) {
+        case Backend::Simulated:
+            return "simulated";
+        case Backend::Serial:
+            return "serial " + options.port;
+        case Backend::Usb:
+            break;
+    }
+    return "usb";
+}
+
 }  // namespace core

@@ -37,4 +37,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args);
 
 std::string usageText(const std::string& programName);
 
+// How a recording's header names the link: "usb", "serial /dev/ttyUSB0",
+// "simulated".
+std::string linkText(const CommandLine& options);
+
 }  // namespace core

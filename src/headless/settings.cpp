@@ -4,18 +4,6 @@
 
 namespace headless {
 
-std::string linkText(const core::CommandLine& options) {
-    switch (options.backend) {
-        case core::Backend::Simulated:
-            return "simulated";
-        case core::Backend::Serial:
-            return "serial " + options.port;
-        case core::Backend::Usb:
-            break;
-    }
-    return "usb";
-}
-
 std::optional<Settings> readSettings(const core::CommandLine& options, std::string& error) {
     Settings settings;
     std::string why;
@@ -48,7 +36,7 @@ std::optional<Settings> readSettings(const core::CommandLine& options, std::stri
     }
     settings.recordPath = options.recordPath;
     settings.overwrite = options.overwrite;
-    settings.linkText = linkText(options);
+    settings.linkText = core::linkText(options);
     return settings;
 }
 

@@ -24,8 +24,4 @@ struct Settings {
 // circuit 3 without the gain its jumpers are set to).
 std::optional<Settings> readSettings(const core::CommandLine& options, std::string& error);
 
-// How the recording header names the link: "usb", "serial /dev/ttyUSB0",
-// "simulated".
-std::string linkText(const core::CommandLine& options);
-
 }  // namespace headless

@@ -5,6 +5,20 @@
 
 namespace record {
 
+std::array<Load, measure::kCircuitCount> loadsOf(const core::PanelState& s, uint8_t chosen) {
+    std::array<Load, measure::kCircuitCount> loads{};
+    for (int n = 1; n <= measure::kCircuitCount; ++n) {
+        if (((chosen >> (n - 1)) & 1U) == 0) continue;
+        const measure::Circuit& circuit = measure::kCircuits[n - 1];
+        Load& load = loads[static_cast<std::size_t>(n - 1)];
+        load.current = measure::loadCurrent(n, s);
+        load.voltage = measure::loadVoltage(n, s);
+        load.currentColour = measure::chooseColour(load.current, circuit.currentLimits);
+        load.voltageColour = measure::chooseColour(load.voltage, circuit.voltageLimits);
+    }
+    return loads;
+}
+
 Cycle makeCycle(const core::PanelState& s, uint8_t chosen, uint32_t run, uint32_t stretch) {
     Cycle c;
     c.utc = std::chrono::system_clock::now();
@@ -15,15 +29,7 @@ Cycle makeCycle(const core::PanelState& s, uint8_t chosen, uint32_t run, uint32_
     for (int step = 0; step < kInputCount; ++step) {
         c.inputs[static_cast<std::size_t>(step)] = s.*measure::kStepInput[step];
     }
-    for (int n = 1; n <= measure::kCircuitCount; ++n) {
-        if (!c.isChosen(n)) continue;
-        const measure::Circuit& circuit = measure::kCircuits[n - 1];
-        Load& load = c.loads[static_cast<std::size_t>(n - 1)];
-        load.current = measure::loadCurrent(n, s);
-        load.voltage = measure::loadVoltage(n, s);
-        load.currentColour = measure::chooseColour(load.current, circuit.currentLimits);
-        load.voltageColour = measure::chooseColour(load.voltage, circuit.voltageLimits);
-    }
+    c.loads = loadsOf(s, chosen);
     c.calibration = Calibration::fromPanel(s);
     return c;
 }

@@ -8,6 +8,10 @@
 
 namespace record {
 
+// The load current and voltage of each chosen circuit (bit n-1 of `chosen`:
+// circuit n) as the readouts compute them, with their colours; zero elsewhere.
+std::array<Load, measure::kCircuitCount> loadsOf(const core::PanelState& s, uint8_t chosen);
+
 // The readouts of the chosen circuits (bit n-1 of `chosen`: circuit n) from
 // the stored inputs, with the circuit table's formulas, calibration and
 // limits, stamped with the present time.

@@ -9,6 +9,7 @@
 #include "core/panel_state.h"
 #include "measure/circuits.h"
 #include "record/cycle.h"
+#include "record/cycle_assembler.h"
 
 namespace trendstest {
 
@@ -54,15 +55,7 @@ inline record::Cycle readoutCycle(double seconds, const core::PanelState& s, uin
     record::Cycle c = emptyCycle(seconds, run, stretch);
     c.chosen = chosen;
     c.calibration = record::Calibration::fromPanel(s);
-    for (int n = 1; n <= measure::kCircuitCount; ++n) {
-        if (!c.isChosen(n)) continue;
-        const float current = measure::loadCurrent(n, s);
-        const float voltage = measure::loadVoltage(n, s);
-        const measure::Circuit& table = measure::kCircuits[n - 1];
-        c.loads[static_cast<std::size_t>(n - 1)] = {current, voltage,
-                                                    measure::chooseColour(current, table.currentLimits),
-                                                    measure::chooseColour(voltage, table.voltageLimits)};
-    }
+    c.loads = record::loadsOf(s, chosen);
     return c;
 }
 
