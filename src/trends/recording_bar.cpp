@@ -1,7 +1,6 @@
+#include "trends/csv_file_dialog.h"
 #include "trends/recording_bar.h"
 
-#include <QDateTime>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -82,16 +81,12 @@ void RecordingBar::refresh() {
 }
 
 void RecordingBar::askStart() {
-    const QString suggested =
-        QStringLiteral("currentsense-%1.csv").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
-    // The dialog asks before an existing file is chosen; a file that appears
-    // only after that is refused rather than replaced.
-    const QString path = QFileDialog::getSaveFileName(this, tr("Record to"), suggested, tr("CSV files (*.csv)"));
-    if (path.isEmpty()) return;
-    const record::ExistingFile existing =
-        QFileInfo::exists(path) ? record::ExistingFile::Replace : record::ExistingFile::Refuse;
+    const std::optional<ChosenCsvFile> file = askCsvFile(this, tr("Record to"), QStringLiteral("currentsense"));
+    if (!file) return;
     QString error;
-    if (!startRecording(path, existing, error)) QMessageBox::warning(this, window()->windowTitle(), error);
+    if (!startRecording(file->path, file->existing, error)) {
+        QMessageBox::warning(this, window()->windowTitle(), error);
+    }
 }
 
 void RecordingBar::showEvent(QShowEvent* event) {

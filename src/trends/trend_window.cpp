@@ -1,3 +1,4 @@
+#include "trends/csv_file_dialog.h"
 #include "trends/trend_window.h"
 
 #include <QApplication>
@@ -210,15 +211,10 @@ bool TrendWindow::exportVisibleSpan(const QString& path, record::ExistingFile ex
 }
 
 void TrendWindow::askExportSpan() {
-    const QString suggested =
-        QStringLiteral("currentsense-span-%1.csv").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
-    const QString path = QFileDialog::getSaveFileName(this, tr("Export visible span"), suggested, tr("CSV files (*.csv)"));
-    if (path.isEmpty()) return;
-    // The dialog asked before an existing file was chosen.
-    const record::ExistingFile existing =
-        QFileInfo::exists(path) ? record::ExistingFile::Replace : record::ExistingFile::Refuse;
+    const std::optional<ChosenCsvFile> file = askCsvFile(this, tr("Export visible span"), QStringLiteral("currentsense-span"));
+    if (!file) return;
     QString error;
-    if (!exportVisibleSpan(path, existing, error)) QMessageBox::warning(this, windowTitle(), error);
+    if (!exportVisibleSpan(file->path, file->existing, error)) QMessageBox::warning(this, windowTitle(), error);
 }
 
 void TrendWindow::copyStatistics() { QApplication::clipboard()->setText(table_->tabSeparatedText()); }
