@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTimer>
@@ -85,7 +86,10 @@ void RecordingMenu::applyCalibration(const record::Calibration& calibration) {
 
 void RecordingMenu::recordToCsvClicked() {
     const QString path = chooser_.savePath(QStringLiteral("Record to CSV"), kCsvFilter);
-    if (!path.isEmpty()) startRecording(path, record::ExistingFile::Replace);
+    if (path.isEmpty()) return;
+    // The dialog asked before an existing file was chosen; a file that
+    // appears only after that is refused rather than replaced.
+    startRecording(path, QFileInfo::exists(path) ? record::ExistingFile::Replace : record::ExistingFile::Refuse);
 }
 
 void RecordingMenu::saveCalibrationClicked() {
