@@ -89,7 +89,11 @@ TEST_F(SupervisorTickTest, LostIdentificationIsActedOnOnlyWithoutAWorker) {
     const std::size_t identifications = board->writes().size();
 
     f().Command_PAUSE_Click();
+    // The window's own tick must not run while the worker closes: with
+    // Initialize still false it would exit before the test's own ticks.
+    f().MAINtimer->stop();
     ASSERT_TRUE(processUntil(workerGone));
+    f().MAINtimer->start();
     f().Initialize = f().kTrue;
     f().MAINtimer_Timer();  // identifies: the board now answers something else
     EXPECT_EQ(f().Initialize, f().kFalse);
