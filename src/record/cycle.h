@@ -18,6 +18,11 @@ struct Load {
     float voltage = 0;  // V
     uint32_t currentColour = 0;
     uint32_t voltageColour = 0;
+    // A value is missing when an input it is computed from was not read
+    // afresh in this cycle (its reply failed): it is no measurement, so it is
+    // recorded as an empty field and kept out of statistics and plots.
+    bool currentMissing = false;
+    bool voltageMissing = false;
 };
 
 // What one full scan cycle (all thirteen inputs refreshed) produced. A plain
@@ -33,6 +38,8 @@ struct Cycle {
     uint32_t stretch = 0;
     // The thirteen input volts in scan-step order (step 0's input first).
     std::array<double, kInputCount> inputs{};
+    // Bit k set: step k's reply in this cycle was good (a 7-byte reply).
+    uint16_t freshInputs = 0;
     // Bit n-1 set: circuit n was chosen at START.
     uint8_t chosen = 0;
     // Index n-1 = circuit n; meaningful where chosen.
