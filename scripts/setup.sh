@@ -12,8 +12,11 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core
   xvfb xauth imagemagick
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   locales
+  libmosquitto-dev
+  mosquitto mosquitto-clients victoria-metrics
+  python3 python3-pyvisa python3-pyvisa-py lxi-tools
 )
 
 # What scripts/package.sh needs on top: dpkg-shlibdeps (dpkg-dev) and file,
