@@ -121,8 +121,17 @@ bool CsvRecorder::add(const Sample& sample, const Calibration& calibration) {
     return addRow(utcMs, elapsed, sample.chosen, sample.current, sample.voltage, calibration);
 }
 
-bool CsvRecorder::addRow(int64_t utcMs, double elapsed, uint8_t chosen, const Values& current,
-                         const Values& voltage, const Calibration& calibration) {
+bool CsvRecorder::addNote(const std::string& text) {
+    if (failed_ || fd_ < 0 || rows_ == 0) return false;
+    pending_.clear();
+    pending_ += "# ";
+    for (char c : text) pending_ += c == '\n' || c == '\r' ? ' ' : c;
+    pending_ += '\n';
+    return commit();
+}
+
+bool CsvRecorder::addRow(int64_t utcMs, double elapsed, uint8_t chosen, const Values& current, const Values& voltage,
+                         const Calibration& calibration) {
     pending_.clear();
     if (rows_ == 0) {
         appendHeader(utcMs, chosen, calibration);
@@ -228,8 +237,8 @@ bool CsvRecorder::fail(const std::string& what) {
     const bool cut = !regularFile_ || ::ftruncate(fd_, static_cast<off_t>(committed_)) == 0;
     error_ = "Recording to " + name_ + " stopped: " + what + ". It holds " + std::to_string(rows_) +
              (rows_ == 1 ? " whole row" : " whole rows") +
-             (cut ? std::string(".") : "; a half-written row at its end could not be cut away (" +
-                                          systemMessage(errno) + ").");
+             (cut ? std::string(".")
+                  : "; a half-written row at its end could not be cut away (" + systemMessage(errno) + ").");
     close();
     return false;
 }

@@ -70,6 +70,10 @@ public:
     // the caller knows was in force; samples carry none of their own.
     bool add(const Sample& sample, const Calibration& calibration);
 
+    // A "#" line with `text` after the rows so far (an alarm, say). Nothing
+    // before the first row: the header block comes first.
+    bool addNote(const std::string& text);
+
     // Ends the recording: an owned file is closed, and add() writes nothing
     // more. The figures stay.
     void close();

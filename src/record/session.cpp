@@ -20,6 +20,14 @@ void Session::add(const Cycle& cycle) {
     }
 }
 
+void Session::note(const std::string& text) {
+    if (active_ && !recorder_->addNote(text) && recorder_->failed()) {
+        active_ = false;
+        const std::string message = recorder_->error();
+        if (onError_) onError_(message);
+    }
+}
+
 bool Session::startRecording(const std::string& path, const RecordingInfo& info, ExistingFile existing,
                              std::string& error) {
     stopRecording();

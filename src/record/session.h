@@ -33,11 +33,13 @@ public:
     const Statistics& statistics() const { return statistics_; }
     void clearStatistics() { statistics_.clear(); }
 
+    // A "#" line in the recording going on, after the rows so far.
+    void note(const std::string& text);
+
     // Starts recording the cycles that come from now on ("-" is standard
     // output). Any recording already going is stopped first. False with
     // `error` set when the file cannot be created.
-    bool startRecording(const std::string& path, const RecordingInfo& info, ExistingFile existing,
-                        std::string& error);
+    bool startRecording(const std::string& path, const RecordingInfo& info, ExistingFile existing, std::string& error);
     // The same on a descriptor the caller keeps open.
     void startRecording(int fd, const std::string& name, const RecordingInfo& info);
     void stopRecording();
