@@ -10,6 +10,8 @@
 #include <optional>
 
 #include "acquire/acquisition.h"
+#include "alarms/alarm_options.h"
+#include "alarms/event.h"
 #include "app/window_program.h"
 #include "core/command_line.h"
 #include "headless/logger.h"
@@ -32,7 +34,8 @@ constexpr int kUsageError = 2;
 std::shared_ptr<boardlink::Driver> makeDriver(const core::CommandLine& options) {
     switch (options.backend) {
         case core::Backend::Simulated:
-            return std::make_shared<boardlink::sim::SimulatedDriver>(std::make_shared<boardlink::sim::SimulatedBoard>());
+            return std::make_shared<boardlink::sim::SimulatedDriver>(
+                std::make_shared<boardlink::sim::SimulatedBoard>());
         case core::Backend::Serial:
             return std::make_shared<boardlink::SerialDriver>(options.port);
         case core::Backend::Usb:
@@ -75,8 +78,8 @@ int runWindow(int argc, char** argv, const core::CommandLine& options,
     return status;
 }
 
-int runHeadless(int argc, char** argv, const core::CommandLine& options,
-                std::optional<record::Calibration> calibration) {
+int runHeadless(int argc, char** argv, const core::CommandLine& options, std::optional<record::Calibration> calibration,
+                std::optional<alarms::AlarmOptions> alarmOptions) {
     std::string error;
     const std::optional<headless::Settings> settings = headless::readSettings(options, error);
     if (!settings) {
@@ -93,14 +96,17 @@ int runHeadless(int argc, char** argv, const core::CommandLine& options,
     boardlink::ControllerLink link(makeDriver(options));
     acquire::Acquisition acquisition(link);
     headless::Logger logger(acquisition, *settings, std::move(calibration));
+    if (alarmOptions) logger.armAlarms(std::move(*alarmOptions));
     const headless::ExitStatus status = logger.run(stops);
-    if (status != headless::kFinished) {
+    if (status != headless::kFinished && status != headless::kAlarmFired) {
         printProblem(logger.problem());
         return status;
     }
     const record::Session& session = logger.session();
     const headless::RecordingFigures recording{session.rowsWritten(), session.fileName(), session.elapsedSeconds()};
     std::fputs(headless::summaryText(session.statistics(), settings->circuits, recording).c_str(), stderr);
+    for (const alarms::Event& event : logger.alarmEvents())
+        std::fprintf(stderr, "%s\n", alarms::eventText(event).c_str());
     return status;
 }
 
@@ -135,6 +141,16 @@ int main(int argc, char** argv) {
         calibration = std::move(load.calibration);
     }
 
-    if (options.headless) return runHeadless(argc, argv, options, std::move(calibration));
+    std::optional<alarms::AlarmOptions> alarmOptions;
+    if (!options.alarmsPath.empty()) {
+        std::string error;
+        alarmOptions = alarms::readAlarmOptions(options, error);
+        if (!alarmOptions) {
+            printProblem(error);
+            return kUsageError;
+        }
+    }
+
+    if (options.headless) return runHeadless(argc, argv, options, std::move(calibration), std::move(alarmOptions));
     return runWindow(argc, argv, options, calibration);
 }

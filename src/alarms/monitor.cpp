@@ -28,7 +28,7 @@ void Monitor::arm(std::vector<Rule> rules) {
     // Indices into the old rules mean nothing now.
     for (Collecting& c : collecting_) submit(std::move(c.capture));
     collecting_.clear();
-    stopsWaiting_.clear();
+    stopWaiting_ = false;
 }
 
 void Monitor::onCycle(const record::Cycle& cycle) {
@@ -56,7 +56,7 @@ void Monitor::act(const Transition& t, const record::Cycle& cycle) {
         QMetaObject::invokeMethod(
             this, [this, rule = t.rule, event] { runCommand(rule, event); }, Qt::QueuedConnection);
     }
-    if (rule.has(kStop) || settings_.stopOnAnyFire) requestStop(t.rule);
+    if (rule.has(kStop) || settings_.stopOnAnyFire) requestStop();
 }
 
 void Monitor::addEvent(Event event) {
@@ -109,14 +109,12 @@ void Monitor::feedCaptures(const record::Cycle& cycle) {
             ++it;
             continue;
         }
-        const std::size_t rule = it->rule;
         submit(std::move(it->capture));
         it = collecting_.erase(it);
-        const auto waiting = std::find(stopsWaiting_.begin(), stopsWaiting_.end(), rule);
-        if (waiting != stopsWaiting_.end()) {
-            stopsWaiting_.erase(waiting);
-            if (stopsWaiting_.empty()) stopNow();
-        }
+    }
+    if (collecting_.empty() && stopWaiting_) {
+        stopWaiting_ = false;
+        stopNow();
     }
 }
 
@@ -132,23 +130,21 @@ void Monitor::submit(Capture capture) {
                     if (rules_.rules()[i].name == name) rule = i;
                 }
                 note(rule, when,
-                     error.empty() ? "capture " + path + " (" + std::to_string(n) + " cycles)"
+                     error.empty() ? "capture " + path + " (" + std::to_string(n) + (n == 1 ? " cycle)" : " cycles)")
                                    : "capture failed: " + error);
             },
             Qt::QueuedConnection);
     });
 }
 
-void Monitor::requestStop(std::size_t rule) {
-    const bool capturing =
-        std::any_of(collecting_.begin(), collecting_.end(), [rule](const Collecting& c) { return c.rule == rule; });
-    if (capturing) {
-        if (std::find(stopsWaiting_.begin(), stopsWaiting_.end(), rule) == stopsWaiting_.end()) {
-            stopsWaiting_.push_back(rule);
-        }
-        return;
+// Every capture still collecting gets its post cycles first, not only the
+// stopping alarm's own: stopping would cut the others short.
+void Monitor::requestStop() {
+    if (collecting_.empty()) {
+        stopNow();
+    } else {
+        stopWaiting_ = true;
     }
-    if (stopsWaiting_.empty()) stopNow();
 }
 
 void Monitor::stopNow() {
@@ -191,7 +187,7 @@ void Monitor::runCommand(std::size_t rule, const Event& fired) {
 void Monitor::windDown() {
     for (Collecting& c : collecting_) submit(std::move(c.capture));
     collecting_.clear();
-    stopsWaiting_.clear();
+    stopWaiting_ = false;
     // Commands queued but not yet started, then those running.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     const QDeadlineTimer deadline(settings_.commandLimit + std::chrono::seconds(1));

@@ -85,7 +85,7 @@ private:
     void startCapture(std::size_t rule, const record::Cycle& cycle);
     void feedCaptures(const record::Cycle& cycle);
     void submit(Capture capture);
-    void requestStop(std::size_t rule);
+    void requestStop();
     void stopNow();
     void startRecording(std::size_t rule, int64_t utcMs);
     void runCommand(std::size_t rule, const Event& fired);
@@ -96,7 +96,7 @@ private:
     RuleSet rules_;
     std::vector<Transition> transitions_;
     std::vector<Collecting> collecting_;
-    std::vector<std::size_t> stopsWaiting_;  // rules whose stop waits for their capture
+    bool stopWaiting_ = false;  // until the captures collecting are complete
     std::vector<Event> events_;
     bool anyFired_ = false;
     bool stopped_ = false;

@@ -48,15 +48,31 @@ const OwnOption kOwnOptions[] = {
      [](CommandLine& r, const std::string& v) { return takeValueOnce(r.gain, "--gain", v); }},
     {"--overwrite", nullptr,
      [](CommandLine& r, const std::string&) { return setFlagOnce(r.overwrite, "--overwrite"); }},
+    {"--alarms", "a rules file",
+     [](CommandLine& r, const std::string& v) { return takeValueOnce(r.alarmsPath, "--alarms", v); }},
+    {"--pre", "a number of cycles",
+     [](CommandLine& r, const std::string& v) { return takeValueOnce(r.preCycles, "--pre", v); }},
+    {"--post", "a number of cycles",
+     [](CommandLine& r, const std::string& v) { return takeValueOnce(r.postCycles, "--post", v); }},
+    {"--fail-on-alarm", nullptr,
+     [](CommandLine& r, const std::string&) { return setFlagOnce(r.failOnAlarm, "--fail-on-alarm"); }},
 };
 
 // Whether the options given fit together; the first misfit, or nothing.
 std::string checkCombination(const CommandLine& c) {
+    if (c.alarmsPath.empty()) {
+        const char* alarmsOnly = !c.preCycles.empty()    ? "--pre"
+                                 : !c.postCycles.empty() ? "--post"
+                                 : c.failOnAlarm         ? "--fail-on-alarm"
+                                                         : nullptr;
+        if (alarmsOnly) return std::string(alarmsOnly) + " goes with --alarms FILE";
+    }
     if (!c.headless) {
         const char* loggerOnly = !c.circuits.empty()   ? "--circuits"
                                  : !c.duration.empty() ? "--duration"
                                  : !c.gain.empty()     ? "--gain"
                                  : c.overwrite         ? "--overwrite"
+                                 : c.failOnAlarm       ? "--fail-on-alarm"
                                                        : nullptr;
         if (loggerOnly) return std::string(loggerOnly) + " belongs to the headless logger: add --headless";
         return {};
@@ -79,17 +95,27 @@ struct ToolkitOption {
 };
 
 const ToolkitOption kToolkitOptions[] = {
-    {"platform", ToolkitValue::Next},         {"platformpluginpath", ToolkitValue::Next},
-    {"platformtheme", ToolkitValue::Next},    {"plugin", ToolkitValue::Next},
-    {"qwindowgeometry", ToolkitValue::Next},  {"qwindowicon", ToolkitValue::Next},
-    {"qwindowtitle", ToolkitValue::Next},     {"geometry", ToolkitValue::Next},
-    {"title", ToolkitValue::Next},            {"icon", ToolkitValue::Next},
-    {"display", ToolkitValue::Next},          {"name", ToolkitValue::Next},
-    {"visual", ToolkitValue::Next},           {"session", ToolkitValue::Next},
-    {"style", ToolkitValue::NextOrInline},    {"stylesheet", ToolkitValue::NextOrInline},
+    {"platform", ToolkitValue::Next},
+    {"platformpluginpath", ToolkitValue::Next},
+    {"platformtheme", ToolkitValue::Next},
+    {"plugin", ToolkitValue::Next},
+    {"qwindowgeometry", ToolkitValue::Next},
+    {"qwindowicon", ToolkitValue::Next},
+    {"qwindowtitle", ToolkitValue::Next},
+    {"geometry", ToolkitValue::Next},
+    {"title", ToolkitValue::Next},
+    {"icon", ToolkitValue::Next},
+    {"display", ToolkitValue::Next},
+    {"name", ToolkitValue::Next},
+    {"visual", ToolkitValue::Next},
+    {"session", ToolkitValue::Next},
+    {"style", ToolkitValue::NextOrInline},
+    {"stylesheet", ToolkitValue::NextOrInline},
     {"qmljsdebugger", ToolkitValue::NextOrInline},
-    {"reverse", ToolkitValue::None},          {"widgetcount", ToolkitValue::None},
-    {"nograb", ToolkitValue::None},           {"dograb", ToolkitValue::None},
+    {"reverse", ToolkitValue::None},
+    {"widgetcount", ToolkitValue::None},
+    {"nograb", ToolkitValue::None},
+    {"dograb", ToolkitValue::None},
     {"testability", ToolkitValue::None},
 };
 
@@ -148,8 +174,8 @@ std::string takeOwnOption(const OwnOption& option, const Split& split, const std
     return option.apply(result, value);
 }
 
-std::string passOverToolkitOption(const ToolkitOption& option, const Split& split,
-                                  const std::vector<std::string>& args, std::size_t& i) {
+std::string passOverToolkitOption(const ToolkitOption& option, const Split& split, const std::vector<std::string>& args,
+                                  std::size_t& i) {
     if (split.hasInlineValue) {
         if (option.value == ToolkitValue::NextOrInline) return {};
         return "unknown argument '" + args[i] + "' (try --help)";
@@ -191,9 +217,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
 
 std::string usageText(const std::string& programName) {
     std::string text = "Usage: " + programName + " [--simulate | --port PATH] [--record FILE] [--calibration FILE]\n";
-    text += "           [--trends] [Qt options]\n";
+    text += "           [--trends] [--alarms FILE [--pre N] [--post N]] [Qt options]\n";
     text += "       " + programName + " --headless --circuits LIST --record FILE [--duration D]\n";
     text += "           [--gain G] [--calibration FILE] [--overwrite] [--simulate | --port PATH]\n";
+    text += "           [--alarms FILE [--pre N] [--post N] [--fail-on-alarm]]\n";
     return text +
            "Front panel of the EVK21 current-sense evaluation board.\n"
            "\n"
@@ -206,6 +233,9 @@ std::string usageText(const std::string& programName) {
            "  --record FILE       record the readings to a CSV file from the first START\n"
            "  --calibration FILE  load a calibration file at start (a bad one: status 2)\n"
            "  --trends            open the Trends window at start\n"
+           "  --alarms FILE       arm the alarm rules of FILE (JSON; a bad one: status 2)\n"
+           "  --pre N, --post N   cycles before and after an event that a capture holds\n"
+           "                      (60 each unless given)\n"
            "\n"
            "Headless logger (no window, no display needed):\n"
            "  --headless          identify the board, scan it and record without a window\n"
@@ -218,11 +248,16 @@ std::string usageText(const std::string& programName) {
            "                      40 or 50 (required when LIST holds circuit 3)\n"
            "  --calibration FILE  load a calibration file first (a bad one: status 2)\n"
            "  --overwrite         replace FILE if it exists\n"
+           "  --alarms FILE       arm the alarm rules of FILE; each event is a '# alarm' line\n"
+           "                      in the recording and a line after the summary\n"
+           "  --pre N, --post N   cycles before and after an event in a capture (60 each)\n"
+           "  --fail-on-alarm     a fired alarm ends the run, after its actions, with status 6\n"
            "  At the end the logger prints on stderr, per circuit, n, min, mean, max and\n"
            "  standard deviation of current and voltage, the charge (A*h) and energy (W*h).\n"
            "  Exit status: 0 the duration ended or a signal stopped it; 2 usage error;\n"
            "  3 no board identified itself; 4 the board stopped answering (the rows up to\n"
-           "  then are kept); 5 FILE cannot be written, already exists, or a write failed.\n"
+           "  then are kept); 5 FILE cannot be written, already exists, or a write failed;\n"
+           "  6 an alarm fired (--fail-on-alarm).\n"
            "  A failure prints one line on stderr.\n"
            "\n"
            "  --help              this text\n"

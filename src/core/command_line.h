@@ -19,6 +19,9 @@ struct CommandLine {
     std::string recordPath;       // "-" is standard output
     std::string calibrationPath;  // loaded at start, after the defaults
     bool trends = false;          // window only: open the Trends window at start
+    std::string alarmsPath;       // a rules file, checked at start
+    std::string preCycles;        // with --alarms: cycles kept before an event for a capture
+    std::string postCycles;       // and after it
 
     // Headless logger only. The values are kept as typed: reading them
     // belongs to the logger (headless::readSettings), which knows their forms.
@@ -27,6 +30,7 @@ struct CommandLine {
     std::string duration;
     std::string gain;
     bool overwrite = false;
+    bool failOnAlarm = false;
 };
 
 // Arguments after the program name. Qt's own options (-platform, -display,

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "headless/stop_signals.h"
 #include "acquire/acquisition.h"
+#include "headless/stop_signals.h"
 
 namespace headless {
 namespace {
@@ -58,8 +58,28 @@ ExitStatus Logger::run(StopSignals& stops) {
     stops.stopListening();
     acquisition_.pause();
     acquisition_.link().JoinWorker();
+    if (alarms_) {
+        // The recording takes the last events before it closes.
+        alarms_->windDown();
+        if (failOnAlarm_ && alarms_->anyFired() && status_ == kFinished) status_ = kAlarmFired;
+    }
     session_.stopRecording();
     return status_;
+}
+
+void Logger::armAlarms(alarms::AlarmOptions options) {
+    failOnAlarm_ = options.settings.stopOnAnyFire;
+    session_.setHistoryCapacity(options.settings.preCycles + 2);
+    // After the session's receiver of cycleCompleted: an alarm sees the cycle
+    // in history, statistics and recording.
+    alarms_ = std::make_unique<alarms::Monitor>(acquisition_, session_, options.settings);
+    alarms_->arm(std::move(options.rules));
+    alarms_->setStopHandler(
+        [this] { finish(failOnAlarm_ ? kAlarmFired : kFinished, failOnAlarm_ ? "an alarm fired" : std::string()); });
+}
+
+std::vector<alarms::Event> Logger::alarmEvents() const {
+    return alarms_ ? alarms_->events() : std::vector<alarms::Event>();
 }
 
 // The window's load handler, for the words the worker and the formulas read.

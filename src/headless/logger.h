@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "alarms/alarm_options.h"
 #include "headless/settings.h"
 #include "record/calibration.h"
 #include "record/session.h"
@@ -26,6 +27,7 @@ enum ExitStatus : int {
     kNoBoard = 3,       // no board identified itself
     kBoardStopped = 4,  // more than five failed replies in a row
     kCannotRecord = 5,  // the file cannot be created, or a write failed
+    kAlarmFired = 6,    // an alarm fired and --fail-on-alarm was given
 };
 
 // The front panel's acquisition without the window: the run (an Acquisition,
@@ -48,6 +50,12 @@ public:
 
     const record::Session& session() const { return session_; }
 
+    // Arms the alarms before run(). Their stop action, and any fired alarm
+    // under --fail-on-alarm, ends the run.
+    void armAlarms(alarms::AlarmOptions options);
+    // What the alarms did, oldest first.
+    std::vector<alarms::Event> alarmEvents() const;
+
 private:
     void prepareState();
     void armDeadline(std::chrono::seconds duration);
@@ -59,7 +67,10 @@ private:
     std::optional<record::Calibration> calibration_;
     // Only statistics and the recording matter here: a history of a few
     // cycles keeps memory flat over weeks of logging.
+    // Alarms arm it deeper, for the cycles a capture takes before its event.
     record::Session session_{4};
+    std::unique_ptr<alarms::Monitor> alarms_;
+    bool failOnAlarm_ = false;
 
     QEventLoop loop_;
     QTimer deadlineTimer_;

@@ -30,6 +30,8 @@ public:
     void add(const Cycle& cycle);
 
     const History& history() const { return history_; }
+    // An empty history of `capacity` in place of the one held.
+    void setHistoryCapacity(std::size_t capacity) { history_ = History(capacity); }
     const Statistics& statistics() const { return statistics_; }
     void clearStatistics() { statistics_.clear(); }
 

@@ -47,6 +47,7 @@ void configure(boardlink::sim::SimulatedBoard& board, const evk21sim::Options& o
     board.setFaults(options.faults);
     if (options.jumperGain) board.setJumperGain(*options.jumperGain);
     if (options.noiseCodes) board.setNoiseCodes(*options.noiseCodes);
+    board.setProfile(options.profile);
     if (options.frozenSeconds) {
         const double seconds = *options.frozenSeconds;
         board.setClock([seconds] { return seconds; });

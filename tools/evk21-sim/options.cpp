@@ -16,7 +16,8 @@ Options failure(std::string message) {
 
 bool takesValue(const std::string& name) {
     static const char* const kNames[] = {"--id",    "--drop-every",  "--reply-length", "--hang-up-after",
-                                         "--noise", "--jumper-gain", "--freeze-time",  "--log"};
+                                         "--noise", "--jumper-gain", "--freeze-time",  "--log",
+                                         "--step"};
     for (const char* known : kNames) {
         if (name == known) return true;
     }
@@ -68,7 +69,8 @@ Options parseOptions(const std::vector<std::string>& args) {
             if (!parseCount(value, count)) return failure("--drop-every needs a whole number >= 0");
             o.faults.dropEvery = static_cast<int>(count);
         } else if (name == "--reply-length") {
-            if (!parseCount(value, count) || count > 4096) return failure("--reply-length needs a whole number 0..4096");
+            if (!parseCount(value, count) || count > 4096)
+                return failure("--reply-length needs a whole number 0..4096");
             o.faults.replyLength = static_cast<int>(count);
         } else if (name == "--hang-up-after") {
             if (!parseCount(value, count)) return failure("--hang-up-after needs a whole number >= 0");
@@ -79,10 +81,16 @@ Options parseOptions(const std::vector<std::string>& args) {
             if (!parseNumber(value, number) || number <= 0) return failure("--jumper-gain needs a positive number");
             o.jumperGain = number;
         } else if (name == "--noise") {
-            if (!parseCount(value, count) || count > 100000) return failure("--noise needs a whole number of codes >= 0");
+            if (!parseCount(value, count) || count > 100000)
+                return failure("--noise needs a whole number of codes >= 0");
             o.noiseCodes = static_cast<int>(count);
+        } else if (name == "--step") {
+            const auto step = boardlink::sim::parseProfileStep(value);
+            if (!step) return failure("--step needs CIRCUIT:current=VALUE@CYCLE or CIRCUIT:voltage=VALUE@CYCLE");
+            o.profile.push_back(*step);
         } else if (name == "--freeze-time") {
-            if (!parseNumber(value, number) || number < 0) return failure("--freeze-time needs a number of seconds >= 0");
+            if (!parseNumber(value, number) || number < 0)
+                return failure("--freeze-time needs a number of seconds >= 0");
             o.frozenSeconds = number;
         } else {
             if (value.empty()) return failure("--log needs a file name or -");
@@ -93,7 +101,8 @@ Options parseOptions(const std::vector<std::string>& args) {
 }
 
 std::string usageText(const std::string& programName) {
-    return "Usage: " + programName + " [options]\n"
+    return "Usage: " + programName +
+           " [options]\n"
            "Plays the EVK21 board's USB controller on a pseudo-terminal. The first line\n"
            "printed is the path of its serial end: run 'currentsense --port PATH'.\n"
            "Runs until interrupted (Ctrl+C or SIGTERM).\n"
@@ -109,6 +118,9 @@ std::string usageText(const std::string& programName) {
            "  --jumper-gain G     gain set by circuit 3's jumpers (10, 12.5, 20, 25, 40, 50)\n"
            "  --noise CODES       converter noise in codes (default 3; 0 = exact)\n"
            "  --freeze-time S     hold the loads where they are S seconds after power-up\n"
+           "  --step C:Q=V@N      from scan cycle N on (13 readings a cycle, from 0) circuit\n"
+           "                      C's Q (current or voltage) is V, e.g. 1:current=6@20;\n"
+           "                      may be given more than once\n"
            "  --log FILE          one line per received command: seconds since start,\n"
            "                      bytes the host sent for it, its text; '-' = stderr\n"
            "  --help              this text\n";

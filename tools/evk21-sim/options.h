@@ -16,6 +16,7 @@ struct Options {
     boardlink::sim::Faults faults;
     std::optional<double> jumperGain;
     std::optional<int> noiseCodes;
+    std::vector<boardlink::sim::ProfileStep> profile;
     std::optional<double> frozenSeconds;  // the loads stay as they are at this time
     std::string logPath;                  // empty: no log; "-": standard error
 };

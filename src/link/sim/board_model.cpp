@@ -1,6 +1,8 @@
 #include "link/sim/board_model.h"
 
+#include <charconv>
 #include <cmath>
+#include <string>
 
 namespace boardlink::sim {
 namespace {
@@ -20,20 +22,19 @@ struct Drift {
 
 // Each swing reaches just past a band edge at its peak, so every colour shows
 // within a minute or two while most of the time the readouts stay green.
-constexpr Drift kCurrentDrift[kCircuits] = {
-    {3.0, 1.5, 53, 0.6, 11, 0.3},    // 0.9 .. 5.1 A: yellow, briefly red
-    {6.0, 2.5, 59, 1.0, 13, 1.1},    // 2.5 .. 9.5 A: yellow at the top
-    {2.5, 1.8, 61, 0.8, 9, 2.0},     // 0 .. 5.1 A
-    {0.4, 1.1, 37, 0.45, 8, 0.7},    // -1.15 .. 1.95 A: red at the bottom
-    {-4.0, 4.0, 47, 2.0, 12, 2.6},   // -10 .. 2 A: yellow, red at the bottom
-    {1.0, 2.5, 31, 1.2, 7, 0.1}};    // -2.7 .. 4.7 A
+constexpr Drift kCurrentDrift[kCircuits] = {{3.0, 1.5, 53, 0.6, 11, 0.3},   // 0.9 .. 5.1 A: yellow, briefly red
+                                            {6.0, 2.5, 59, 1.0, 13, 1.1},   // 2.5 .. 9.5 A: yellow at the top
+                                            {2.5, 1.8, 61, 0.8, 9, 2.0},    // 0 .. 5.1 A
+                                            {0.4, 1.1, 37, 0.45, 8, 0.7},   // -1.15 .. 1.95 A: red at the bottom
+                                            {-4.0, 4.0, 47, 2.0, 12, 2.6},  // -10 .. 2 A: yellow, red at the bottom
+                                            {1.0, 2.5, 31, 1.2, 7, 0.1}};   // -2.7 .. 4.7 A
 constexpr Drift kVoltageDrift[kCircuits] = {
-    {28.0, 12.0, 67, 4.0, 17, 0.9},  // 12 .. 44 V
-    {24.0, 6.0, 41, 2.0, 7, 1.7},    // 16 .. 32 V
-    {12.0, 5.0, 43, 1.5, 11, 2.9},   // 5.5 .. 18.5 V: red and yellow at the bottom
-    {12.0, 4.0, 29, 1.0, 5, 0.4},    // 7 .. 17 V
-    {-38.0, 24.0, 53, 8.0, 13, 1.3}, // -70 .. -6 V: yellow at the bottom
-    {2.5, 1.5, 23, 0.6, 6, 2.2}};    // 0.4 .. 4.6 V: yellow at both ends
+    {28.0, 12.0, 67, 4.0, 17, 0.9},   // 12 .. 44 V
+    {24.0, 6.0, 41, 2.0, 7, 1.7},     // 16 .. 32 V
+    {12.0, 5.0, 43, 1.5, 11, 2.9},    // 5.5 .. 18.5 V: red and yellow at the bottom
+    {12.0, 4.0, 29, 1.0, 5, 0.4},     // 7 .. 17 V
+    {-38.0, 24.0, 53, 8.0, 13, 1.3},  // -70 .. -6 V: yellow at the bottom
+    {2.5, 1.5, 23, 0.6, 6, 2.2}};     // 0.4 .. 4.6 V: yellow at both ends
 
 // Amplifier gains of the factory calibration (volts of input per A or V).
 constexpr double kCurrentGain[kCircuits] = {2.0, 4.008, 20.0, 1.25, 8.065, 20.0};
@@ -46,6 +47,43 @@ constexpr double kCircuit5Reference = -0.5;  // CH13
 constexpr double kPair1415CommonMode = 0.5;
 
 }  // namespace
+
+std::optional<ProfileStep> parseProfileStep(std::string_view text) {
+    ProfileStep step;
+    const std::size_t colon = text.find(':');
+    const std::size_t equals = text.find('=');
+    const std::size_t at = text.find('@');
+    if (colon != 1 || equals == std::string_view::npos || at == std::string_view::npos || !(colon < equals) ||
+        !(equals < at)) {
+        return std::nullopt;
+    }
+    step.circuit = text[0] - '0';
+    if (step.circuit < 1 || step.circuit > kCircuits) return std::nullopt;
+    const std::string_view quantity = text.substr(colon + 1, equals - colon - 1);
+    if (quantity != "current" && quantity != "voltage") return std::nullopt;
+    step.voltage = quantity == "voltage";
+    // from_chars for a double is not in every standard library yet.
+    const std::string value(text.substr(equals + 1, at - equals - 1));
+    std::size_t used = 0;
+    try {
+        step.value = std::stod(value, &used);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    if (used != value.size() || !std::isfinite(step.value)) return std::nullopt;
+    const std::string_view cycle = text.substr(at + 1);
+    const auto r = std::from_chars(cycle.data(), cycle.data() + cycle.size(), step.atCycle);
+    if (r.ec != std::errc() || r.ptr != cycle.data() + cycle.size() || step.atCycle < 0) return std::nullopt;
+    return step;
+}
+
+void applyProfile(std::array<Load, kCircuits>& loads, const std::vector<ProfileStep>& steps, long cycle) {
+    for (const ProfileStep& s : steps) {
+        if (s.atCycle > cycle) continue;
+        Load& load = loads[static_cast<std::size_t>(s.circuit - 1)];
+        (s.voltage ? load.voltage : load.current) = s.value;
+    }
+}
 
 BoardModel::BoardModel(uint32_t noiseSeed) : rng_(noiseSeed) {}
 

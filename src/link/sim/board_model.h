@@ -1,19 +1,40 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <random>
+#include <string_view>
+#include <vector>
 
 namespace boardlink::sim {
 
 constexpr int kCircuits = 6;
 constexpr int kInputs = 16;
+// Reading commands in one scan cycle of the program.
+constexpr std::size_t kReadingsPerCycle = 13;
 
 // Load current (A) and load voltage (V) of one circuit.
 struct Load {
     double current = 0;
     double voltage = 0;
 };
+
+// A scripted change of the loads, so that a test can cross a limit on
+// purpose: from scan cycle `atCycle` on (13 reading commands to a cycle,
+// counted from 0) circuit `circuit`'s current or voltage is `value`.
+struct ProfileStep {
+    int circuit = 1;
+    bool voltage = false;
+    double value = 0;
+    long atCycle = 0;
+};
+
+// "1:current=6.5@20", "6:voltage=1.2@40"; nothing for any other text.
+std::optional<ProfileStep> parseProfileStep(std::string_view text);
+// The steps due by `cycle`, in their order (a later one for the same value wins).
+void applyProfile(std::array<Load, kCircuits>& loads, const std::vector<ProfileStep>& steps, long cycle);
 
 // A physical model of the evaluation board: six loads that drift slowly (now
 // and then into the warning and beyond-limit bands), the amplifiers that turn

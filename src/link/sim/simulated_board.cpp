@@ -7,9 +7,7 @@ namespace boardlink::sim {
 
 SimulatedBoard::SimulatedBoard() {
     const auto start = std::chrono::steady_clock::now();
-    clock_ = [start] {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    };
+    clock_ = [start] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
     selected_.first = 0;  // at power-up the converter has CH00 selected
 }
 
@@ -65,7 +63,10 @@ void SimulatedBoard::answer(const Command& c) {
 }
 
 double SimulatedBoard::inputVolts(const ChannelSelection& sel) {
-    const auto inputs = model_.inputsFor(BoardModel::loadsAt(clock_()));
+    auto loads = BoardModel::loadsAt(clock_());
+    // scans_ has counted this command already.
+    applyProfile(loads, profile_, static_cast<long>((scans_ - 1) / kReadingsPerCycle));
+    const auto inputs = model_.inputsFor(loads);
     return sel.differential ? inputs[sel.first] - inputs[sel.second] : inputs[sel.first];
 }
 
@@ -112,6 +113,11 @@ void SimulatedBoard::setClock(Clock clock) {
 void SimulatedBoard::setJumperGain(double gain) {
     std::lock_guard<std::mutex> lock(mutex_);
     model_.setJumperGain(gain);
+}
+
+void SimulatedBoard::setProfile(std::vector<ProfileStep> steps) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    profile_ = std::move(steps);
 }
 
 void SimulatedBoard::setNoiseCodes(int codes) {

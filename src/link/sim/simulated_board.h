@@ -50,6 +50,7 @@ public:
     void setClock(Clock clock);
     void setJumperGain(double gain);
     void setNoiseCodes(int codes);
+    void setProfile(std::vector<ProfileStep> steps);
     // The latest writes the host made, as received, oldest first (for tests).
     std::vector<std::string> writes() const;
     static constexpr std::size_t kWritesKept = 4096;
@@ -68,6 +69,7 @@ private:
     Faults faults_;
     Clock clock_;
     BoardModel model_;
+    std::vector<ProfileStep> profile_;
     CommandDecoder decoder_;
     ChannelSelection selected_;
     // The converter's last result, none before its first conversion.
