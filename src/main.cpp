@@ -47,7 +47,7 @@ std::shared_ptr<boardlink::Driver> makeDriver(const core::CommandLine& options) 
 void printProblem(const std::string& line) { std::fprintf(stderr, "currentsense: %s\n", line.c_str()); }
 
 int runWindow(int argc, char** argv, const core::CommandLine& options,
-              const std::optional<record::Calibration>& calibration) {
+              const std::optional<record::Calibration>& calibration, std::optional<alarms::AlarmOptions> alarmOptions) {
     QApplication app(argc, argv);
     panel::registerFontSubstitutes();
     boardlink::ControllerLink link(makeDriver(options));
@@ -65,6 +65,7 @@ int runWindow(int argc, char** argv, const core::CommandLine& options,
         }
         if (calibration) program.loadCalibrationAtStart(*calibration);
         if (options.trends) program.openTrendsAtStart();
+        if (alarmOptions) program.armAlarms(std::move(*alarmOptions));
         QObject::connect(&program, &app::WindowProgram::finished, &app, &QApplication::quit, Qt::QueuedConnection);
         program.start();
         status = app.exec();
@@ -152,5 +153,5 @@ int main(int argc, char** argv) {
     }
 
     if (options.headless) return runHeadless(argc, argv, options, std::move(calibration), std::move(alarmOptions));
-    return runWindow(argc, argv, options, calibration);
+    return runWindow(argc, argv, options, calibration, std::move(alarmOptions));
 }

@@ -1,8 +1,11 @@
 #include "app/window_program.h"
 
 #include <QAction>
+#include <QFileDialog>
+#include <QMessageBox>
 
 #include "acquire/acquisition.h"
+#include "alarms/rules_file.h"
 #include "panel/FormMain.h"
 #include "panel/recording_menu.h"
 #include "trends/trend_window.h"
@@ -21,6 +24,18 @@ WindowProgram::WindowProgram(acquire::Acquisition& acquisition, record::Recordin
     form_->addViewItem(trendsItem_);
     connect(trendsItem_, &QAction::triggered, this, &WindowProgram::showTrends);
 
+    alarmsItem_ = new QAction(QStringLiteral("Alarms…"), this);
+    form_->insertFileItems({alarmsItem_});
+    form_->insertFileSeparator();
+    connect(alarmsItem_, &QAction::triggered, this, [this] {
+        const QString path = QFileDialog::getOpenFileName(form_.get(), QStringLiteral("Alarms"), QString(),
+                                                          QStringLiteral("Alarm rules (*.json);;All files (*)"));
+        std::string error;
+        if (!path.isEmpty() && !loadAlarmsFile(path.toStdString(), error)) {
+            QMessageBox::warning(form_.get(), QStringLiteral("Alarms"), QString::fromStdString(error));
+        }
+    });
+
     connect(&acquisition_, &acquire::Acquisition::cycleCompleted, this, &WindowProgram::feed);
     connect(form_.get(), &panel::FormMain::unloaded, this, [this] {
         trends_->close();
@@ -28,10 +43,35 @@ WindowProgram::WindowProgram(acquire::Acquisition& acquisition, record::Recordin
     });
 }
 
+void WindowProgram::armAlarms(alarms::AlarmOptions options) {
+    // Connected after feed(): an alarm sees the cycle in the session.
+    alarms_ = std::make_unique<alarms::Monitor>(acquisition_, session_, options.settings);
+    alarms_->arm(std::move(options.rules));
+}
+
+bool WindowProgram::loadAlarmsFile(const std::string& path, std::string& error) {
+    alarms::RulesLoad load = alarms::loadRules(path);
+    if (!load.rules) {
+        error = load.error;
+        return false;
+    }
+    if (alarms_) {
+        alarms_->arm(std::move(*load.rules));
+    } else {
+        alarms::AlarmOptions options;
+        options.rules = std::move(*load.rules);
+        options.settings.info = info_;
+        armAlarms(std::move(options));
+    }
+    return true;
+}
+
 // The run outlives the program's windows: its late steps must no longer feed
 // a session and a Trends window that are going.
 WindowProgram::~WindowProgram() {
     disconnect(&acquisition_, &acquire::Acquisition::cycleCompleted, this, &WindowProgram::feed);
+    if (alarms_) alarms_->windDown();
+    alarms_.reset();
     trends_.reset();
     form_.reset();
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "alarms/alarm_options.h"
 #include "record/csv_recorder.h"
 #include "record/session.h"
 
@@ -40,6 +41,14 @@ public:
     // Loaded once the board has identified itself and the defaults are in.
     void loadCalibrationAtStart(const record::Calibration& calibration);
     void openTrendsAtStart() { trendsAtStart_ = true; }
+    // --alarms: the rules and the capture's cycle counts.
+    void armAlarms(alarms::AlarmOptions options);
+    // File, Alarms…: arms the rules of `path` in place of those armed. False
+    // with `error` naming the file and the field: nothing changes then.
+    bool loadAlarmsFile(const std::string& path, std::string& error);
+    // Null until rules are armed.
+    const alarms::Monitor* alarms() const { return alarms_.get(); }
+    QAction* alarmsItem() const { return alarmsItem_; }
 
     // The load handler, then the window(s) shown.
     void start();
@@ -65,6 +74,8 @@ private:
     std::unique_ptr<trends::TrendWindow> trends_;
     panel::RecordingMenu* recordingMenu_ = nullptr;  // owned by the window
     QAction* trendsItem_ = nullptr;
+    QAction* alarmsItem_ = nullptr;
+    std::unique_ptr<alarms::Monitor> alarms_;
     std::unique_ptr<record::Calibration> calibrationAtStart_;
     bool trendsAtStart_ = false;
 };

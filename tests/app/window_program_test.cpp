@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <qcustomplot.h>
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -10,21 +11,22 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
-#include <qcustomplot.h>
+#include <fstream>
 
+#include "acquire/acquisition.h"
 #include "app/window_program.h"
 #include "link/controller_link.h"
 #include "link/sim/board_model.h"
 #include "link/sim/simulated_driver.h"
-#include "acquire/acquisition.h"
 #include "panel/FormMain.h"
+#include "panel/form_view.h"
+#include "process_until.h"
 #include "record/csv_reader.h"
 #include "trends/trace_decimator.h"
 #include "trends/trend_plots.h"
-#include "process_until.h"
 #include "trends/trend_window.h"
-#include "panel/form_view.h"
 
 namespace {
 
@@ -44,7 +46,9 @@ protected:
     }
     void TearDown() override { program.reset(); }
 
-    static void wait(int ms) { processUntil([] { return false; }, ms); }
+    static void wait(int ms) {
+        processUntil([] { return false; }, ms);
+    }
     panel::FormMain& form() { return program->form(); }
     bool waitForCycles(std::size_t n) {
         const std::size_t target = program->session().history().size() + n;
@@ -112,7 +116,7 @@ TEST_F(WindowProgramTest, TrendsShowTheModelsLoadsThroughTheRealFeedWithAGapAtPa
     for (int n : {1, 4, 6}) {
         const auto& model = loads[static_cast<std::size_t>(n - 1)];
         for (const auto& [q, expected] : {std::pair{trends::Quantity::Current, model.current},
-                                           std::pair{trends::Quantity::Voltage, model.voltage}}) {
+                                          std::pair{trends::Quantity::Voltage, model.voltage}}) {
             const Trace t = trace(n, q);
             ASSERT_FALSE(t.values.empty()) << "circuit " << n;
             // The first cycle of a run may hold inputs from before START.
@@ -143,4 +147,34 @@ TEST_F(WindowProgramTest, RecordingFromStartHoldsTheCyclesOfTheRun) {
     EXPECT_EQ(rec->columns.back(), "V2_V");
 
     EXPECT_FALSE(program->recordFromStart(path, error)) << "an existing file is never replaced";
+}
+
+// File, Alarms… arms a rules file; a stop action pauses the run as PAUSE
+// does, and a bad file arms nothing and keeps what was armed.
+TEST_F(WindowProgramTest, AlarmsFromAFileStopTheRunAsPauseDoes) {
+    program->start();
+    const QList<QAction*> file = panel::ui(form()).mnuFile->actions();
+    EXPECT_TRUE(std::find(file.begin(), file.end(), program->alarmsItem()) != file.end());
+    QTemporaryDir dir;
+    const std::string good = dir.filePath("good.json").toStdString();
+    const std::string bad = dir.filePath("bad.json").toStdString();
+    {
+        std::ofstream(good) << R"({"version": 1, "rules": [{"name": "any current", "circuit": 1,
+            "quantity": "current", "above": -1000, "for_cycles": 2, "actions": ["event", "stop"]}]})";
+        std::ofstream(bad) << R"({"version": 1, "rules": [{"name": "x", "circuit": 1, "quantity": "current"}]})";
+    }
+    std::string error;
+    ASSERT_TRUE(program->loadAlarmsFile(good, error)) << error;
+    EXPECT_FALSE(program->loadAlarmsFile(bad, error));
+    EXPECT_EQ(error, bad + ": rule 1 (\"x\") above: missing (a rule needs above, below or band)");
+    ASSERT_NE(program->alarms(), nullptr);
+    ASSERT_EQ(program->alarms()->rules().rules().size(), 1U);
+
+    startWith({1});
+    ASSERT_TRUE(processUntil([&] { return acquisition->runState() == acquire::RunState::Paused; }));
+    EXPECT_FALSE(panel::ui(form()).Command_PAUSE->isEnabled());
+    EXPECT_TRUE(panel::ui(form()).Command_START->isEnabled());
+    ASSERT_EQ(program->alarms()->events().size(), 1U);
+    EXPECT_EQ(program->alarms()->events()[0].name, "any current");
+    EXPECT_EQ(program->session().history().size(), 2U);
 }
