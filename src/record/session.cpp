@@ -1,6 +1,10 @@
 #include "record/session.h"
 
+#include <sys/statvfs.h>
+
 #include <utility>
+
+#include "record/csv_text.h"
 
 namespace record {
 
@@ -11,13 +15,76 @@ Session::~Session() = default;
 void Session::add(const Cycle& cycle) {
     history_.append(cycle);
     statistics_.add(cycle);
-    if (!active_) return;
-    if (!recorder_->add(cycle)) {
-        active_ = false;
-        // A copy: the handler may well start a new recording.
-        const std::string message = recorder_->error();
-        if (onError_) onError_(message);
+    if (!active_ || !rotateIfDue(cycle) || !guardAllows()) return;
+    if (!recorder_->add(cycle)) fail(recorder_->error());
+}
+
+void Session::fail(const std::string& message) {
+    active_ = false;
+    // A copy: the handler may well start a new recording.
+    const std::string copy = message;
+    if (onError_) onError_(copy);
+}
+
+// A cycle at or past the boundary opens the next file and goes there, so
+// that each cycle is in exactly one file.
+bool Session::rotateIfDue(const Cycle& cycle) {
+    if (rotation_.kind == Rotation::Kind::None || base_.empty()) return true;
+    const int64_t utcMs = utcMilliseconds(cycle.utc);
+    if (recorder_->rows() == 0) {
+        if (rotation_.kind == Rotation::Kind::Period) boundaryMs_ = nextBoundary(utcMs, rotation_.periodMs);
+        return true;
     }
+    const bool due =
+        rotation_.kind == Rotation::Kind::Period ? utcMs >= boundaryMs_ : recorder_->bytes() >= rotation_.bytes;
+    if (!due) return true;
+    const std::string next = rotatedFileName(base_, utcMs);
+    std::string error;
+    std::unique_ptr<CsvRecorder> recorder = CsvRecorder::create(next, info_, existing_, error);
+    if (!recorder) {
+        recorder_->close();
+        fail(error);
+        return false;
+    }
+    recorder_->addNote("continued in " + next);
+    recorder_->close();
+    rowsBefore_ += recorder_->rows();
+    recorder_ = std::move(recorder);
+    if (rotation_.kind == Rotation::Kind::Period) boundaryMs_ = nextBoundary(utcMs, rotation_.periodMs);
+    return true;
+}
+
+namespace {
+
+std::optional<uint64_t> statvfsFreeBytes(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    struct statvfs st {};
+    if (::statvfs(folder.c_str(), &st) != 0) return std::nullopt;
+    return static_cast<uint64_t>(st.f_bavail) * st.f_frsize;
+}
+
+std::string megabytes(uint64_t bytes) { return std::to_string(bytes / 1000'000) + " MB"; }
+
+}  // namespace
+
+void Session::setDiskGuard(uint64_t minFreeBytes, ErrorHandler handler, FreeSpaceProbe probe) {
+    minFree_ = minFreeBytes;
+    onGuard_ = std::move(handler);
+    freeSpace_ = probe ? std::move(probe) : FreeSpaceProbe(statvfsFreeBytes);
+}
+
+bool Session::guardAllows() {
+    if (minFree_ == 0 || base_.empty()) return true;
+    const std::optional<uint64_t> left = freeSpace_(recorder_->name());
+    if (!left || *left >= minFree_) return true;
+    recorder_->close();
+    active_ = false;
+    const std::string message = "Recording to " + recorder_->name() + " stopped: its file system has " +
+                                megabytes(*left) + " left, under the " + megabytes(minFree_) +
+                                " kept free. Acquisition goes on.";
+    if (onGuard_) onGuard_(message);
+    return false;
 }
 
 void Session::note(const std::string& text) {
@@ -31,10 +98,17 @@ void Session::note(const std::string& text) {
 bool Session::startRecording(const std::string& path, const RecordingInfo& info, ExistingFile existing,
                              std::string& error) {
     stopRecording();
-    std::unique_ptr<CsvRecorder> recorder = CsvRecorder::create(path, info, existing, error);
+    const bool rotating = rotation_.kind != Rotation::Kind::None && path != "-";
+    const auto now = clock_ ? clock_() : std::chrono::system_clock::now();
+    const std::string name = rotating ? rotatedFileName(path, utcMilliseconds(now)) : path;
+    std::unique_ptr<CsvRecorder> recorder = CsvRecorder::create(name, info, existing, error);
     if (!recorder) return false;
     recorder_ = std::move(recorder);
     active_ = true;
+    base_ = path == "-" ? std::string() : path;
+    info_ = info;
+    existing_ = existing;
+    rowsBefore_ = 0;
     return true;
 }
 
@@ -42,6 +116,8 @@ void Session::startRecording(int fd, const std::string& name, const RecordingInf
     stopRecording();
     recorder_ = CsvRecorder::onDescriptor(fd, name, info);
     active_ = true;
+    base_.clear();
+    rowsBefore_ = 0;
 }
 
 // The recorder stays, closed, for its figures until the next start.

@@ -1,13 +1,16 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "record/csv_recorder.h"
 #include "record/cycle.h"
 #include "record/history.h"
+#include "record/rotation.h"
 #include "record/statistics.h"
 
 namespace record {
@@ -47,10 +50,25 @@ public:
     void stopRecording();
     void setErrorHandler(ErrorHandler handler) { onError_ = std::move(handler); }
 
+    // For the recordings started from now on: a new file at each boundary
+    // (see Rotation), each named after the recording's path and its start.
+    void setRotation(Rotation rotation) { rotation_ = rotation; }
+    // The clock that names the first file of a rotating recording (the
+    // others are named after their first cycle).
+    using Clock = std::function<std::chrono::system_clock::time_point()>;
+    void setClock(Clock clock) { clock_ = std::move(clock); }
+    // Before each row: a recording stops, with `handler` told why, when its
+    // file system has less than `minFreeBytes` left; acquisition goes on.
+    // The probe gives the free bytes of the file system of a path (none when
+    // it cannot tell); the default asks statvfs.
+    using FreeSpaceProbe = std::function<std::optional<uint64_t>(const std::string& path)>;
+    void setDiskGuard(uint64_t minFreeBytes, ErrorHandler handler, FreeSpaceProbe probe = {});
+
     // The recording going on, or the last one once it has stopped or failed
     // (figures stay until the next start): zero before any.
     bool recording() const { return active_; }
-    uint64_t rowsWritten() const { return recorder_ ? recorder_->rows() : 0; }
+    // Over all the files of a rotating recording.
+    uint64_t rowsWritten() const { return rowsBefore_ + (recorder_ ? recorder_->rows() : 0); }
     uint64_t fileBytes() const { return recorder_ ? recorder_->bytes() : 0; }
     double elapsedSeconds() const { return recorder_ ? recorder_->elapsedSeconds() : 0; }
     std::string fileName() const { return recorder_ ? recorder_->name() : std::string(); }
@@ -60,9 +78,23 @@ public:
 private:
     History history_;
     Statistics statistics_;
+    bool rotateIfDue(const Cycle& cycle);
+    bool guardAllows();
+    void fail(const std::string& message);
+
     std::unique_ptr<CsvRecorder> recorder_;
     bool active_ = false;
     ErrorHandler onError_;
+    Rotation rotation_;
+    Clock clock_;
+    std::string base_;  // the path a rotating recording was started with
+    RecordingInfo info_;
+    ExistingFile existing_ = ExistingFile::Refuse;
+    int64_t boundaryMs_ = 0;
+    uint64_t rowsBefore_ = 0;  // in the earlier files of a rotating recording
+    uint64_t minFree_ = 0;
+    ErrorHandler onGuard_;
+    FreeSpaceProbe freeSpace_;
 };
 
 }  // namespace record
