@@ -54,6 +54,10 @@ const OwnOption kOwnOptions[] = {
      [](CommandLine& r, const std::string& v) { return takeValueOnce(r.preCycles, "--pre", v); }},
     {"--post", "a number of cycles",
      [](CommandLine& r, const std::string& v) { return takeValueOnce(r.postCycles, "--post", v); }},
+    {"--rotate", "a period or size such as 1h, 1d or 100MB",
+     [](CommandLine& r, const std::string& v) { return takeValueOnce(r.rotate, "--rotate", v); }},
+    {"--min-free", "a size such as 200MB",
+     [](CommandLine& r, const std::string& v) { return takeValueOnce(r.minFree, "--min-free", v); }},
     {"--fail-on-alarm", nullptr,
      [](CommandLine& r, const std::string&) { return setFlagOnce(r.failOnAlarm, "--fail-on-alarm"); }},
 };
@@ -73,6 +77,8 @@ std::string checkCombination(const CommandLine& c) {
                                  : !c.gain.empty()     ? "--gain"
                                  : c.overwrite         ? "--overwrite"
                                  : c.failOnAlarm       ? "--fail-on-alarm"
+                                 : !c.rotate.empty()   ? "--rotate"
+                                 : !c.minFree.empty()  ? "--min-free"
                                                        : nullptr;
         if (loggerOnly) return std::string(loggerOnly) + " belongs to the headless logger: add --headless";
         return {};
@@ -221,6 +227,7 @@ std::string usageText(const std::string& programName) {
     text += "       " + programName + " --headless --circuits LIST --record FILE [--duration D]\n";
     text += "           [--gain G] [--calibration FILE] [--overwrite] [--simulate | --port PATH]\n";
     text += "           [--alarms FILE [--pre N] [--post N] [--fail-on-alarm]]\n";
+    text += "           [--rotate 1h|1d|100MB] [--min-free SIZE]\n";
     return text +
            "Front panel of the EVK21 current-sense evaluation board.\n"
            "\n"
@@ -252,6 +259,11 @@ std::string usageText(const std::string& programName) {
            "                      in the recording and a line after the summary\n"
            "  --pre N, --post N   cycles before and after an event in a capture (60 each)\n"
            "  --fail-on-alarm     a fired alarm ends the run, after its actions, with status 6\n"
+           "  --rotate R          a new file at each boundary: a period on the UTC clock (10s,\n"
+           "                      15m, 1h, 1d) or a size (500KB, 100MB, 1GB); each file is\n"
+           "                      FILE without .csv, '-', its start time (UTC) and .csv\n"
+           "  --min-free SIZE     stop recording (acquisition goes on) when the file system\n"
+           "                      has less than SIZE left, e.g. 200MB\n"
            "  At the end the logger prints on stderr, per circuit, n, min, mean, max and\n"
            "  standard deviation of current and voltage, the charge (A*h) and energy (W*h).\n"
            "  Exit status: 0 the duration ended or a signal stopped it; 2 usage error;\n"

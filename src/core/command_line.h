@@ -31,6 +31,8 @@ struct CommandLine {
     std::string gain;
     bool overwrite = false;
     bool failOnAlarm = false;
+    std::string rotate;   // "1h", "1d", "100MB"
+    std::string minFree;  // "200MB"
 };
 
 // Arguments after the program name. Qt's own options (-platform, -display,

@@ -36,10 +36,20 @@ std::optional<std::chrono::seconds> parseDuration(std::string_view text, std::st
     std::string_view count = text;
     if (!text.empty()) {
         switch (text.back()) {
-            case 's': unit = 1; count.remove_suffix(1); break;
-            case 'm': unit = 60; count.remove_suffix(1); break;
-            case 'h': unit = 3600; count.remove_suffix(1); break;
-            default: break;
+            case 's':
+                unit = 1;
+                count.remove_suffix(1);
+                break;
+            case 'm':
+                unit = 60;
+                count.remove_suffix(1);
+                break;
+            case 'h':
+                unit = 3600;
+                count.remove_suffix(1);
+                break;
+            default:
+                break;
         }
     }
     int64_t n = 0;

@@ -1,6 +1,7 @@
 #include "headless/logger.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 #include "acquire/acquisition.h"
@@ -21,6 +22,12 @@ Logger::Logger(acquire::Acquisition& acquisition, Settings settings, std::option
     deadlineTimer_.setTimerType(Qt::PreciseTimer);
     connect(&deadlineTimer_, &QTimer::timeout, this, &Logger::checkDeadline);
     session_.setErrorHandler([this](const std::string& message) { finish(kCannotRecord, message); });
+    session_.setRotation(settings_.rotation);
+    if (settings_.minFreeBytes > 0) {
+        session_.setDiskGuard(settings_.minFreeBytes, [](const std::string& message) {
+            std::fprintf(stderr, "currentsense: %s\n", message.c_str());
+        });
+    }
     connect(&acquisition_, &acquire::Acquisition::cycleCompleted, this, [this](const record::Cycle& cycle) {
         if (!finished_) session_.add(cycle);
     });

@@ -34,6 +34,22 @@ std::optional<Settings> readSettings(const core::CommandLine& options, std::stri
         error = "circuit 3 needs --gain G, the gain its jumpers are set to (10, 12.5, 20, 25, 40 or 50)";
         return std::nullopt;
     }
+    if (!options.rotate.empty()) {
+        const std::optional<record::Rotation> rotation = record::parseRotation(options.rotate, why);
+        if (!rotation) {
+            error = "--rotate " + why;
+            return std::nullopt;
+        }
+        settings.rotation = *rotation;
+    }
+    if (!options.minFree.empty()) {
+        const std::optional<uint64_t> bytes = record::parseByteSize(options.minFree, why);
+        if (!bytes) {
+            error = "--min-free " + why;
+            return std::nullopt;
+        }
+        settings.minFreeBytes = *bytes;
+    }
     settings.recordPath = options.recordPath;
     settings.overwrite = options.overwrite;
     settings.linkText = core::linkText(options);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/command_line.h"
+#include "record/rotation.h"
 
 namespace headless {
 
@@ -17,6 +18,8 @@ struct Settings {
     std::optional<std::chrono::seconds> duration;  // none: until a stop signal
     std::optional<float> gain;                     // circuit 3's; none: the calibration's
     std::string linkText;                          // the recording header's "link:" line
+    record::Rotation rotation;
+    uint64_t minFreeBytes = 0;  // 0: no disk guard
 };
 
 // The settings of a command line that asked for --headless, or nothing with
