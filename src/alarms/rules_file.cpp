@@ -45,11 +45,18 @@ std::string numberText(double d) {
     return std::string(text, r.ptr);
 }
 
+// A text from the file as a message may show it: one line, not too long.
+std::string shown(const QString& text) {
+    std::string result;
+    for (QChar c : text.left(40)) result += c.isPrint() ? QString(c).toStdString() : std::string("?");
+    return result;
+}
+
 // What a value is, for a message: its number, or its kind.
 std::string describe(const QJsonValue& v) {
     if (v.isUndefined()) return "missing";
     if (v.isDouble()) return numberText(v.toDouble());
-    if (v.isString()) return "the text \"" + v.toString().left(40).toStdString() + "\"";
+    if (v.isString()) return "the text \"" + shown(v.toString()) + "\"";
     if (v.isBool()) return "true or false";
     if (v.isNull()) return "null";
     if (v.isArray()) return "a list";
@@ -78,7 +85,7 @@ private:
         for (const QString& key : o_.keys()) {
             bool known = false;
             for (const char* k : kRuleKeys) known = known || key == QLatin1String(k);
-            if (!known) return fail(key.left(40).toStdString(), "not a field of a rule");
+            if (!known) return fail(shown(key), "not a field of a rule");
         }
         return true;
     }

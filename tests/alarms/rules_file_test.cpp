@@ -91,6 +91,9 @@ TEST(RulesFile, RefusesABadFieldWithOneLineNamingIt) {
          "rule 2 (\"x\") command[2]: 3, not a text"},
         {rulesWith(R"({"name": "x", "circuit": 1, "quantity": "current", "above": 1, "abvoe": 2})"),
          "rule 2 (\"x\") abvoe: not a field of a rule"},
+        // Found by the fuzz target: a key or text of the file never breaks the line.
+        {rulesWith(R"({"name": "x", "circuit": 1, "quantity": "current", "above": 1, "ab\nc": 2})"),
+         "rule 2 (\"x\") ab?c: not a field of a rule"},
         {rulesWith(R"({"name": "ok", "circuit": 2, "quantity": "current", "above": 1})"),
          "rule 2 (\"ok\") name: another rule has that name"},
         {rulesWith(R"({"name": "a\nb", "circuit": 2, "quantity": "current", "above": 1})"),
