@@ -31,6 +31,8 @@ void Monitor::arm(std::vector<Rule> rules) {
     stopWaiting_ = false;
 }
 
+void Monitor::detach() { disconnect(&acquisition_, nullptr, this, nullptr); }
+
 void Monitor::onCycle(const record::Cycle& cycle) {
     feedCaptures(cycle);
     if (rules_.empty()) return;

@@ -59,6 +59,10 @@ public:
     // How the record action starts a recording when none runs.
     void setRecordStarter(RecordStarter starter) { startRecording_ = std::move(starter); }
 
+    // No more cycles from the run (the logger has finished and records no
+    // more of them).
+    void detach();
+
     // Feeds one cycle (what the connection to cycleCompleted calls).
     void onCycle(const record::Cycle& cycle);
 

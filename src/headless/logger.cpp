@@ -122,6 +122,8 @@ void Logger::finish(ExitStatus status, std::string problem) {
     status_ = status;
     problem_ = std::move(problem);
     deadlineTimer_.stop();
+    // The cycles still coming are not recorded: no alarm looks at them.
+    if (alarms_) alarms_->detach();
     acquisition_.stopWorker();
     loop_.quit();
 }
