@@ -8,6 +8,7 @@
 #include "alarms/rules_file.h"
 #include "panel/FormMain.h"
 #include "panel/recording_menu.h"
+#include "record/csv_text.h"
 #include "trends/trend_window.h"
 
 namespace app {
@@ -47,6 +48,7 @@ void WindowProgram::armAlarms(alarms::AlarmOptions options) {
     // Connected after feed(): an alarm sees the cycle in the session.
     alarms_ = std::make_unique<alarms::Monitor>(acquisition_, session_, options.settings);
     alarms_->arm(std::move(options.rules));
+    connect(alarms_.get(), &alarms::Monitor::eventAdded, this, &WindowProgram::showAlarmEvent);
 }
 
 bool WindowProgram::loadAlarmsFile(const std::string& path, std::string& error) {
@@ -64,6 +66,26 @@ bool WindowProgram::loadAlarmsFile(const std::string& path, std::string& error) 
         armAlarms(std::move(options));
     }
     return true;
+}
+
+void WindowProgram::showAlarmEvent(const alarms::Event& event) {
+    trends::TrendEvent shown;
+    shown.utcSeconds = static_cast<double>(event.utcMs) / 1000.0;
+    shown.circuit = event.circuit;
+    switch (event.kind) {
+        case alarms::Event::Kind::Fired:
+        case alarms::Event::Kind::Cleared:
+            shown.name =
+                QString::fromStdString(event.name) +
+                (event.kind == alarms::Event::Kind::Fired ? QStringLiteral(" fired") : QStringLiteral(" cleared"));
+            shown.value = QString::fromStdString(record::singleText(static_cast<float>(event.value)));
+            break;
+        case alarms::Event::Kind::Note:
+            shown.name = QString::fromStdString(event.name + ": " + event.text);
+            shown.marked = false;
+            break;
+    }
+    trends_->addEvent(shown);
 }
 
 // The run outlives the program's windows: its late steps must no longer feed

@@ -66,6 +66,7 @@ signals:
 
 private:
     void feed(const record::Cycle& cycle);
+    void showAlarmEvent(const alarms::Event& event);
 
     acquire::Acquisition& acquisition_;
     record::RecordingInfo info_;

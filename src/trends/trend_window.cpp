@@ -1,5 +1,5 @@
-#include "trends/csv_file_dialog.h"
 #include "trends/trend_window.h"
+#include "trends/csv_file_dialog.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -31,7 +31,8 @@ TrendWindow::TrendWindow(record::Session& session, record::RecordingInfo info, Q
     : QWidget(parent, Qt::Window), session_(session), info_(std::move(info)) {
     setObjectName(QStringLiteral("trendWindow"));
     setWindowTitle(QStringLiteral("Trends — currentsense"));
-    throttle_ = new RedrawThrottle(kRedrawIntervalMs, [this] { redraw(); }, this);
+    throttle_ = new RedrawThrottle(
+        kRedrawIntervalMs, [this] { redraw(); }, this);
     plots_ = new TrendPlots(session_.history(), this);
     table_ = new StatisticsTable(this);
     recordingBar_ = new RecordingBar(session_, info_, this);
@@ -41,6 +42,8 @@ TrendWindow::TrendWindow(record::Session& session, record::RecordingInfo info, Q
     statisticsLayout->setContentsMargins(0, 0, 0, 0);
     statisticsLayout->addWidget(table_);
     statisticsLayout->addWidget(buildStatisticsBar());
+    events_ = new EventList(statisticsPanel);
+    statisticsLayout->addWidget(events_);
 
     auto* splitter = new QSplitter(Qt::Vertical, this);
     splitter->addWidget(plots_);
@@ -72,9 +75,9 @@ TrendWindow::~TrendWindow() {
 
 // Top to bottom, left to right, whatever order the controls were made in.
 void TrendWindow::setKeyboardOrder() {
-    const char* const names[] = {"spanBox",         "followButton",          "lockButton", "savePlotButton",
-                                 "exportButton",    "trendPlots",            "statisticsTable",
-                                 "clearStatisticsButton", "copyButton",      "recordButton", "stopButton"};
+    const char* const names[] = {"spanBox",      "followButton", "lockButton",      "savePlotButton",
+                                 "exportButton", "trendPlots",   "statisticsTable", "clearStatisticsButton",
+                                 "copyButton",   "recordButton", "stopButton"};
     QWidget* previous = nullptr;
     for (const char* name : names) {
         auto* next = findChild<QWidget*>(QLatin1String(name));
@@ -195,11 +198,13 @@ void TrendWindow::askSavePlot() {
     QString filter = pngFilter;
     const QString suggested =
         QStringLiteral("trends-%1.png").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
-    QString path = QFileDialog::getSaveFileName(this, tr("Save plot"), suggested, pngFilter + QStringLiteral(";;") + pdfFilter,
-                                                &filter);
+    QString path = QFileDialog::getSaveFileName(this, tr("Save plot"), suggested,
+                                                pngFilter + QStringLiteral(";;") + pdfFilter, &filter);
     if (path.isEmpty()) return;
-    if (QFileInfo(path).suffix().isEmpty()) path += filter == pdfFilter ? QStringLiteral(".pdf") : QStringLiteral(".png");
-    if (!savePlot(path)) QMessageBox::warning(this, windowTitle(), tr("The plot could not be written to %1.").arg(path));
+    if (QFileInfo(path).suffix().isEmpty())
+        path += filter == pdfFilter ? QStringLiteral(".pdf") : QStringLiteral(".png");
+    if (!savePlot(path))
+        QMessageBox::warning(this, windowTitle(), tr("The plot could not be written to %1.").arg(path));
 }
 
 bool TrendWindow::exportVisibleSpan(const QString& path, record::ExistingFile existing, QString& error) {
@@ -211,10 +216,17 @@ bool TrendWindow::exportVisibleSpan(const QString& path, record::ExistingFile ex
 }
 
 void TrendWindow::askExportSpan() {
-    const std::optional<ChosenCsvFile> file = askCsvFile(this, tr("Export visible span"), QStringLiteral("currentsense-span"));
+    const std::optional<ChosenCsvFile> file =
+        askCsvFile(this, tr("Export visible span"), QStringLiteral("currentsense-span"));
     if (!file) return;
     QString error;
     if (!exportVisibleSpan(file->path, file->existing, error)) QMessageBox::warning(this, windowTitle(), error);
+}
+
+void TrendWindow::addEvent(const TrendEvent& event) {
+    if (event.marked) markEvent(*plots_, event);
+    events_->add(event);
+    throttle_->request();
 }
 
 void TrendWindow::copyStatistics() { QApplication::clipboard()->setText(table_->tabSeparatedText()); }

@@ -4,6 +4,7 @@
 
 #include "record/csv_recorder.h"
 #include "trends/calibration_timeline.h"
+#include "trends/event_marks.h"
 #include "trends/time_span.h"
 
 class QComboBox;
@@ -53,6 +54,10 @@ public:
     // Writes the cycles of the visible time span to `path` in the recording
     // format. False with the reason in `error`.
     bool exportVisibleSpan(const QString& path, record::ExistingFile existing, QString& error);
+    // An event of the run: a line on the time axis and a row in the list.
+    void addEvent(const TrendEvent& event);
+    EventList& events() { return *events_; }
+
     void copyStatistics();
     void clearStatistics();
 
@@ -83,6 +88,7 @@ private:
     TrendPlots* plots_ = nullptr;
     StatisticsTable* table_ = nullptr;
     RecordingBar* recordingBar_ = nullptr;
+    EventList* events_ = nullptr;
     QComboBox* spanBox_ = nullptr;
     QPushButton* followButton_ = nullptr;
     QPushButton* lockButton_ = nullptr;

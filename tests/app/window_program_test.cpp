@@ -24,6 +24,7 @@
 #include "panel/form_view.h"
 #include "process_until.h"
 #include "record/csv_reader.h"
+#include "record/csv_text.h"
 #include "trends/trace_decimator.h"
 #include "trends/trend_plots.h"
 #include "trends/trend_window.h"
@@ -177,4 +178,21 @@ TEST_F(WindowProgramTest, AlarmsFromAFileStopTheRunAsPauseDoes) {
     ASSERT_EQ(program->alarms()->events().size(), 1U);
     EXPECT_EQ(program->alarms()->events()[0].name, "any current");
     EXPECT_EQ(program->session().history().size(), 2U);
+
+    // The Trends window lists the event and marks it on the time axis.
+    trends::EventList& events = program->trends().events();
+    ASSERT_EQ(events.count(), 1);
+    const QStringList cells = events.text().trimmed().split(QLatin1Char('\t'));
+    ASSERT_EQ(cells.size(), 4);
+    EXPECT_EQ(cells[1], QStringLiteral("any current fired"));
+    EXPECT_EQ(cells[2], QStringLiteral("1"));
+    EXPECT_EQ(cells[3].toStdString(), record::singleText(static_cast<float>(program->alarms()->events()[0].value)));
+    int lines = 0;
+    for (int i = 0; i < program->trends().plots().itemCount(); ++i) {
+        if (auto* line = qobject_cast<QCPItemStraightLine*>(program->trends().plots().item(i))) {
+            ++lines;
+            EXPECT_DOUBLE_EQ(line->point1->coords().x(), program->session().history().newest().utcSeconds);
+        }
+    }
+    EXPECT_EQ(lines, 2);  // through the current plot and the voltage plot
 }
