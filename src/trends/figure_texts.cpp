@@ -43,6 +43,11 @@ QString countText(const record::Summary& summary) {
     return text;
 }
 
+QString missedText(const record::Summary& current, const record::Summary& voltage) {
+    if (current.missed == voltage.missed) return QString::number(current.missed);
+    return QStringLiteral("I %1, V %2").arg(current.missed).arg(voltage.missed);
+}
+
 QString byteSizeText(uint64_t bytes) {
     if (bytes < 1000) return QStringLiteral("%1 B").arg(bytes);
     const char* const units[] = {"kB", "MB", "GB", "TB"};

@@ -27,6 +27,9 @@ QString durationText(double seconds);
 // The count of a summary; readouts beyond the Single range it left out follow
 // in brackets: "120", "118 (+2)".
 QString countText(const record::Summary& summary);
+// Values missed (their reply failed) of a circuit's current and voltage:
+// "0", "3" when both missed alike, "I 3, V 1" otherwise.
+QString missedText(const record::Summary& current, const record::Summary& voltage);
 // A file size in SI units: "812 B", "84.2 kB", "12.5 MB", "1.07 GB".
 QString byteSizeText(uint64_t bytes);
 

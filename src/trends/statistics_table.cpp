@@ -16,6 +16,7 @@ namespace {
 enum Column {
     kCircuit,
     kCount,
+    kMissed,
     kCurrentMin,
     kCurrentMean,
     kCurrentMax,
@@ -33,8 +34,8 @@ enum Column {
 // Room around a text within its cell, as the item delegate draws it.
 constexpr int kCellPadding = 14;
 
-const char* const kHeaders[kColumnCount] = {"Circuit", "n",      "I min",  "I mean", "I max",  "I σ", "V min",
-                                            "V mean",  "V max",  "V σ",    "Charge", "Energy", "Acquiring"};
+const char* const kHeaders[kColumnCount] = {"Circuit", "n",     "n missed", "I min",  "I mean", "I max",    "I σ",
+                                            "V min",   "V mean", "V max",    "V σ",    "Charge", "Energy", "Acquiring"};
 
 }  // namespace
 
@@ -90,6 +91,7 @@ void StatisticsTable::fillRow(int row, int circuit, const record::Statistics& st
     item(row, kCircuit)->setData(Qt::DecorationRole, circuitColour(circuit));
     item(row, kCircuit)->setData(Qt::UserRole, circuit);
     setCell(row, kCount, countText(s.current));
+    setCell(row, kMissed, missedText(s.current, s.voltage));
     levels(kCurrentMin, s.current, table.currentPattern, measure::Unit::Amperes);
     levels(kVoltageMin, s.voltage, table.voltagePattern, measure::Unit::Volts);
     setCell(row, kCharge, chargeText(s.chargeAh));
