@@ -1,5 +1,6 @@
 #include "trends/figure_texts.h"
 
+#include <QDateTime>
 #include <algorithm>
 #include <cmath>
 
@@ -44,8 +45,21 @@ QString countText(const record::Summary& summary) {
 }
 
 QString missedText(const record::Summary& current, const record::Summary& voltage) {
-    if (current.missed == voltage.missed) return QString::number(current.missed);
-    return QStringLiteral("I %1, V %2").arg(current.missed).arg(voltage.missed);
+    if (current.missed == 0 && voltage.missed == 0) return {};
+    if (current.missed == voltage.missed) return QStringLiteral("%1 missed").arg(current.missed);
+    return QStringLiteral("I %1, V %2 missed").arg(current.missed).arg(voltage.missed);
+}
+
+QString plotTitle(TimeWindow window, const QString& link) {
+    const auto local = [](double utcSeconds) {
+        return QDateTime::fromMSecsSinceEpoch(std::llround(utcSeconds * 1000.0), Qt::LocalTime);
+    };
+    const QDateTime from = local(window.from);
+    const QDateTime to = local(window.to);
+    const QString toFormat = from.date() == to.date() ? QStringLiteral("HH:mm:ss") : QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    return QStringLiteral("currentsense · %1 to %2 (%3) · link: %4")
+        .arg(from.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), to.toString(toFormat),
+             durationText(window.to - window.from), link);
 }
 
 QString byteSizeText(uint64_t bytes) {
