@@ -6,6 +6,38 @@
 
 namespace boardlink {
 
+namespace {
+
+// An identification as it can be shown on one line of a terminal: control
+// bytes and bytes beyond ASCII escaped, so that a NUL cannot cut the line
+// and a line break cannot split it; a quote or backslash of the id escaped
+// too, so that the text between the quotes reads back one way only.
+std::string printableId(const std::string& id) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (const char ch : id) {
+        const auto byte = static_cast<unsigned char>(ch);
+        switch (byte) {
+            case '\0': out += "\\0"; continue;
+            case '\r': out += "\\r"; continue;
+            case '\n': out += "\\n"; continue;
+            case '"': out += "\\\""; continue;
+            case '\\': out += "\\\\"; continue;
+            default: break;
+        }
+        if (byte < 0x20 || byte >= 0x7f) {
+            out += "\\x";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0x0f];
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 ControllerLink::ControllerLink(std::shared_ptr<Driver> driver)
     : driver_(std::move(driver)),
       startThread_([](std::function<void()> body) { return std::thread(std::move(body)); }) {}
@@ -33,7 +65,7 @@ bool ControllerLink::IdentifyBoard() {
     } else {
         qCDebug(linkLog).noquote().nospace()
             << "identification on " << QString::fromStdString(driver_->linkName()) << ": " << count << " bytes, id \""
-            << QString::fromStdString(ID_String) << (lastIdentifyGood_ ? "\" (matches)" : "\" (no match)");
+            << QString::fromStdString(printableId(ID_String)) << (lastIdentifyGood_ ? "\" (matches)" : "\" (no match)");
     }
     return lastIdentifyGood_;
 }
@@ -43,7 +75,8 @@ std::string ControllerLink::identificationProblem() const {
     const std::string link = driver_->linkName();
     if (!lastOpenError_.empty()) return link + ": " + lastOpenError_;
     if (lastIdentifyBytes_ == 0) return "no board answered on " + link + " (no reply to the identification)";
-    return "the board on " + link + " identified as \"" + ID_String + "\", expected \"" + kBoardIdentification + "\"";
+    return "the board on " + link + " identified as \"" + printableId(ID_String) + "\", expected \"" +
+           kBoardIdentification + "\"";
 }
 
 bool ControllerLink::StartAcquisition(CollectTarget& target) {
