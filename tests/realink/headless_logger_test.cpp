@@ -56,7 +56,7 @@ void expectSummaryOf(const std::string& err, uint8_t circuits, std::size_t rows)
         const bool chosen = ((circuits >> (n - 1)) & 1U) != 0;
         EXPECT_EQ(err.find("circuit " + std::to_string(n) + "\n") != std::string::npos, chosen) << n << "\n" << err;
     }
-    EXPECT_NE(err.find("current A: n " + std::to_string(rows) + "  min "), std::string::npos) << err;
+    EXPECT_NE(err.find("current A: n " + std::to_string(rows) + "  missed 0  min "), std::string::npos) << err;
 }
 
 TEST(HeadlessLogger, RecordsTheChosenCircuitsAsTheBoardModelHasThem) {
