@@ -280,3 +280,29 @@ TEST_F(TrendWindowTest, TimeAxisCoversARunShorterThanTheSpan) {
     w = drawn().visibleWindow();
     EXPECT_DOUBLE_EQ(w.to - w.from, 600.0);
 }
+
+namespace {
+
+QStringList g_messages;
+
+void collectMessage(QtMsgType, const QMessageLogContext&, const QString& text) { g_messages << text; }
+
+}  // namespace
+
+// The legend's first entry, a new run with other circuits, a cleared history:
+// the layout is changed without asking the plot grid for an empty cell, which
+// would print a stray line on stderr in every window session.
+TEST_F(TrendWindowTest, LegendChangesPrintNothing) {
+    g_messages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectMessage);
+    feed(makeCycle(0, {{1, 1.0f, 12.0f}}));
+    drawn();
+    feed(makeCycle(5, {{2, 1.0f, 12.0f}, {3, 1.0f, 12.0f}}, 2));
+    drawn();
+    QString error;
+    QTemporaryDir dir;
+    window->savePlot(dir.filePath("p.png"), error);
+    drawn();
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join("\n").toStdString();
+}
