@@ -215,6 +215,19 @@ TEST(HeadlessLogger, EachFailureEndsWithItsStatusAndOneLine) {
     }
 }
 
+// A run too short for one whole scan writes no row: the file it created goes
+// again, so the same command can be run once more without --overwrite.
+TEST(HeadlessLogger, ARunWithoutRowsLeavesNoFile) {
+    ProgramRun run;
+    const std::string file = run.file("short.csv");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        run.start({"--headless", "--simulate", "--circuits", "1", "--duration", "1", "--record", file});
+        EXPECT_EQ(run.wait(), 0) << run.err();
+        EXPECT_EQ(run.err().rfind("0 rows recorded to " + file, 0), 0u) << run.err();
+        EXPECT_FALSE(std::ifstream(file).good()) << "attempt " << attempt;
+    }
+}
+
 TEST(HeadlessLogger, ABadCalibrationFileIsAUsageError) {
     ProgramRun run;
     const std::string path = run.file("cal.json");
