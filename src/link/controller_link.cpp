@@ -8,6 +8,24 @@ namespace boardlink {
 
 namespace {
 
+// The escape of a byte that has a short one of its own, else null.
+const char* shortEscape(unsigned char byte) {
+    switch (byte) {
+        case '\0':
+            return "\\0";
+        case '\r':
+            return "\\r";
+        case '\n':
+            return "\\n";
+        case '"':
+            return "\\\"";
+        case '\\':
+            return "\\\\";
+        default:
+            return nullptr;
+    }
+}
+
 // An identification as it can be shown on one line of a terminal: control
 // bytes and bytes beyond ASCII escaped, so that a NUL cannot cut the line
 // and a line break cannot split it; a quote or backslash of the id escaped
@@ -17,15 +35,9 @@ std::string printableId(const std::string& id) {
     std::string out;
     for (const char ch : id) {
         const auto byte = static_cast<unsigned char>(ch);
-        switch (byte) {
-            case '\0': out += "\\0"; continue;
-            case '\r': out += "\\r"; continue;
-            case '\n': out += "\\n"; continue;
-            case '"': out += "\\\""; continue;
-            case '\\': out += "\\\\"; continue;
-            default: break;
-        }
-        if (byte < 0x20 || byte >= 0x7f) {
+        if (const char* escape = shortEscape(byte)) {
+            out += escape;
+        } else if (byte < 0x20 || byte >= 0x7f) {
             out += "\\x";
             out += kHex[byte >> 4];
             out += kHex[byte & 0x0f];

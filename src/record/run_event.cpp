@@ -4,9 +4,12 @@ namespace record {
 
 const char* runEventText(RunEvent event) {
     switch (event) {
-        case RunEvent::Started: return "started";
-        case RunEvent::Paused: return "paused";
-        case RunEvent::NewRun: break;
+        case RunEvent::Started:
+            return "started";
+        case RunEvent::Paused:
+            return "paused";
+        case RunEvent::NewRun:
+            break;
     }
     return "new run";
 }

@@ -121,7 +121,8 @@ TEST_F(RecordingMenuTest, SavesAimedAtTheRecordedFileAreRefused) {
     ASSERT_TRUE(QFile::link(live, pathFor("link.csv")));
     const qint64 size = QFileInfo(live).size();
     ASSERT_GT(size, 0);
-    const QString refusal = pathFor("link.csv") + " is the file being recorded. Nothing was written to it; choose another file.";
+    const QString refusal =
+        pathFor("link.csv") + " is the file being recorded. Nothing was written to it; choose another file.";
 
     nextPath = pathFor("link.csv");
     menu->recordItem()->trigger();

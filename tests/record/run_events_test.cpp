@@ -31,7 +31,8 @@ double chargeFromFile(const record::Recording& r, const std::string& column, boo
     double ampereHours = 0;
     for (std::size_t i = 1; i < r.rows.size(); ++i) {
         bool separated = false;
-        for (const record::Recording::Note& note : r.notes) separated |= note.beforeRow == i && isRunEventNote(note.text);
+        for (const record::Recording::Note& note : r.notes)
+            separated |= note.beforeRow == i && isRunEventNote(note.text);
         if (separated && heedNotes) continue;
         const double seconds = r.rows[i].elapsedSeconds - r.rows[i - 1].elapsedSeconds;
         ampereHours += (*r.rows[i - 1].values[c] + *r.rows[i].values[c]) / 2.0 * seconds / 3600.0;

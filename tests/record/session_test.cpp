@@ -127,7 +127,8 @@ TEST(Session, NewRecordingOnTheRecordedFileIsRefused) {
     session.add(makeCycle(0, {{1, 1, 1}}));
     const uint64_t size = std::filesystem::file_size(path);
     EXPECT_FALSE(session.startRecording(dir.file("link.csv"), {"usb"}, record::ExistingFile::Replace, error));
-    EXPECT_EQ(error, dir.file("link.csv") + " is the file being recorded. Nothing was written to it; choose another file.");
+    EXPECT_EQ(error,
+              dir.file("link.csv") + " is the file being recorded. Nothing was written to it; choose another file.");
     EXPECT_EQ(std::filesystem::file_size(path), size);
     EXPECT_TRUE(session.recording());
     session.add(makeCycle(1, {{1, 2, 2}}));
