@@ -54,10 +54,6 @@ bool circuitDiffers(const Calibration& a, const Calibration& b, std::size_t i) {
            a.currentOffset[i] != b.currentOffset[i] || a.voltageOffset[i] != b.voltageOffset[i];
 }
 
-}  // namespace
-
-namespace {
-
 int openFile(const std::string& path, int flags) {
     int fd;
     do {
