@@ -1,6 +1,7 @@
 #include "trends/figure_texts.h"
 
 #include <QDateTime>
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
 
@@ -47,7 +48,10 @@ QString countText(const record::Summary& summary) {
 QString missedText(const record::Summary& current, const record::Summary& voltage) {
     if (current.missed == 0 && voltage.missed == 0) return {};
     if (current.missed == voltage.missed) return QStringLiteral("%1 missed").arg(current.missed);
-    return QStringLiteral("I %1, V %2 missed").arg(current.missed).arg(voltage.missed);
+    QStringList parts;
+    if (current.missed > 0) parts << QStringLiteral("%1 I").arg(current.missed);
+    if (voltage.missed > 0) parts << QStringLiteral("%1 V").arg(voltage.missed);
+    return parts.join(QStringLiteral(", ")) + QStringLiteral(" missed");
 }
 
 QString plotTitle(TimeWindow window, const QString& link) {

@@ -29,7 +29,8 @@ QString durationText(double seconds);
 // in brackets: "120", "118 (+2)".
 QString countText(const record::Summary& summary);
 // Values missed (their reply failed) of a circuit's current and voltage:
-// "" when none, "3 missed" when both missed alike, "I 3, V 1 missed" otherwise.
+// "" when none, "3 missed" when both missed alike, else per quantity:
+// "3 I missed", "3 I, 1 V missed".
 QString missedText(const record::Summary& current, const record::Summary& voltage);
 // The title line of a saved plot: what it shows and where from, in local
 // time: "currentsense · 2026-12-13 11:40:01 to 11:50:01 (0:10:00) · link:

@@ -79,7 +79,9 @@ TEST(StatisticsTexts, FormatWithThePointAndTheReadoutsDecimals) {
     current.missed = voltage.missed = 3;
     EXPECT_EQ(trends::missedText(current, voltage), "3 missed");
     voltage.missed = 1;
-    EXPECT_EQ(trends::missedText(current, voltage), "I 3, V 1 missed");
+    EXPECT_EQ(trends::missedText(current, voltage), "3 I, 1 V missed");
+    voltage.missed = 0;
+    EXPECT_EQ(trends::missedText(current, voltage), "3 I missed");
 }
 
 // A saved plot says what it shows: date, time span and link.
