@@ -225,7 +225,7 @@ std::string usageText(const std::string& programName) {
            "  then are kept); 5 FILE cannot be written, already exists, or a write failed.\n"
            "  A failure prints one line on stderr.\n"
            "\n"
-           "  --help              this text\n"
+           "  -h, --help          this text\n"
            "  --version           the program's version\n"
            "\n"
            "The options of Qt itself (-platform, -display, -style, -geometry, ...) are\n"
