@@ -272,7 +272,7 @@ std::string usageText(const std::string& programName) {
            "  6 an alarm fired (--fail-on-alarm).\n"
            "  A failure prints one line on stderr.\n"
            "\n"
-           "  --help              this text\n"
+           "  -h, --help          this text\n"
            "  --version           the program's version\n"
            "\n"
            "The options of Qt itself (-platform, -display, -style, -geometry, ...) are\n"
