@@ -5,6 +5,7 @@
 #include <QMessageBox>
 
 #include "acquire/acquisition.h"
+#include "acquire/session_feed.h"
 #include "alarms/rules_file.h"
 #include "panel/FormMain.h"
 #include "panel/recording_menu.h"
@@ -38,6 +39,7 @@ WindowProgram::WindowProgram(acquire::Acquisition& acquisition, record::Recordin
     });
 
     connect(&acquisition_, &acquire::Acquisition::cycleCompleted, this, &WindowProgram::feed);
+    acquire::markRunEvents(acquisition_, session_, this);
     connect(form_.get(), &panel::FormMain::unloaded, this, [this] {
         trends_->close();
         emit finished();
