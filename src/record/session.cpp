@@ -64,7 +64,11 @@ std::optional<uint64_t> statvfsFreeBytes(const std::string& path) {
     return static_cast<uint64_t>(st.f_bavail) * st.f_frsize;
 }
 
-std::string megabytes(uint64_t bytes) { return std::to_string(bytes / 1000'000) + " MB"; }
+// "512 KB", "200 MB": as --min-free takes them.
+std::string sizeText(uint64_t bytes) {
+    if (bytes < 10'000'000) return std::to_string(bytes / 1000) + " KB";
+    return std::to_string(bytes / 1000'000) + " MB";
+}
 
 }  // namespace
 
@@ -81,7 +85,7 @@ bool Session::guardAllows() {
     recorder_->close();
     active_ = false;
     const std::string message = "Recording to " + recorder_->name() + " stopped: its file system has " +
-                                megabytes(*left) + " left, under the " + megabytes(minFree_) +
+                                sizeText(*left) + " left, under the " + sizeText(minFree_) +
                                 " kept free. Acquisition goes on.";
     if (onGuard_) onGuard_(message);
     return false;
@@ -90,7 +94,6 @@ bool Session::guardAllows() {
 void Session::note(const std::string& text) {
     if (active_ && !recorder_->addNote(text) && recorder_->failed()) recordingFailed();
 }
-
 
 void Session::runEvent(RunEvent event, std::chrono::system_clock::time_point when) {
     if (!active_) return;
