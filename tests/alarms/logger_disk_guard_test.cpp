@@ -34,7 +34,9 @@ TEST(LoggerDiskGuard, RecordingStopsBeforeTheFileSystemFillsAndTheRunGoesOn) {
     // A user namespace where this user may mount; without one there is no
     // small file system to fill.
     if (std::system("unshare -Urm true 2>/dev/null") != 0) GTEST_SKIP() << "no user namespace to mount a tmpfs in";
-    const std::string command = "OUT='" + run.file("") + "' PROG='" CS_PROGRAM "' unshare -Urm sh " + script;
+    std::string folder = run.file("");
+    folder.pop_back();  // the trailing '/'
+    const std::string command = "OUT='" + folder + "' PROG='" CS_PROGRAM "' unshare -Urm sh " + script;
     ASSERT_EQ(std::system(command.c_str()), 0) << readFile(run.file("err.txt"));
 
     EXPECT_EQ(readFile(run.file("status")), "0\n");
