@@ -49,8 +49,7 @@ public:
     // output). Any recording already going is stopped first. False with
     // `error` set when the file cannot be created, or when `path` is the
     // file being recorded (that recording then goes on untouched).
-    bool startRecording(const std::string& path, const RecordingInfo& info, ExistingFile existing,
-                        std::string& error);
+    bool startRecording(const std::string& path, const RecordingInfo& info, ExistingFile existing, std::string& error);
     // The same on a descriptor the caller keeps open.
     void startRecording(int fd, const std::string& name, const RecordingInfo& info);
     void stopRecording();
