@@ -115,7 +115,8 @@ private:
 
 double percentile(std::vector<double> values, double p) {
     std::sort(values.begin(), values.end());
-    const std::size_t at = std::min(values.size() - 1, static_cast<std::size_t>(p * static_cast<double>(values.size())));
+    const std::size_t at =
+        std::min(values.size() - 1, static_cast<std::size_t>(p * static_cast<double>(values.size())));
     return values[at];
 }
 
@@ -131,8 +132,9 @@ int main(int argc, char** argv) {
     char folder[] = "/tmp/cs-remote-bench-XXXXXX";
     if (!mkdtemp(folder)) return 1;
     const int port = freePort();
-    std::vector<std::string> args = {CS_PROGRAM, "--headless", "--simulate", "--remote",
-                                     "127.0.0.1:" + std::to_string(port), "--remote-dir", folder};
+    std::vector<std::string> args = {
+        CS_PROGRAM,     "--headless", "--simulate", "--remote", "127.0.0.1:" + std::to_string(port),
+        "--remote-dir", folder};
     std::vector<char*> argvText;
     for (std::string& a : args) argvText.push_back(a.data());
     argvText.push_back(nullptr);

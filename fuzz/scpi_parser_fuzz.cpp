@@ -57,7 +57,8 @@ std::string written(const std::vector<Command>& commands) {
 
 bool same(const Parameter& a, const Parameter& b) {
     if (a.kind != b.kind || a.text != b.text) return false;
-    if (a.kind == Parameter::Kind::Number && !(a.number == b.number || (a.number != a.number && b.number != b.number))) return false;
+    if (a.kind == Parameter::Kind::Number && !(a.number == b.number || (a.number != a.number && b.number != b.number)))
+        return false;
     return a.channels == b.channels;
 }
 

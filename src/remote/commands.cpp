@@ -52,7 +52,9 @@ constexpr const char* kScpiVersion = "1999.0";
 
 Outcome done() { return {}; }
 Outcome reply(std::string text) { return Outcome{std::move(text), std::nullopt, std::nullopt}; }
-Outcome fail(int code, std::string detail = {}) { return Outcome{std::nullopt, Error{code, std::move(detail)}, std::nullopt}; }
+Outcome fail(int code, std::string detail = {}) {
+    return Outcome{std::nullopt, Error{code, std::move(detail)}, std::nullopt};
+}
 
 uint8_t bit(int circuit) { return static_cast<uint8_t>(1U << (circuit - 1)); }
 
@@ -169,8 +171,8 @@ Outcome setGain(Context& c, const Call& call) {
     if (!std::isfinite(p.number) || !record::isGain(gain) || static_cast<double>(gain) != p.number) {
         return fail(kIllegalParameterValue, "gains are 10, 12.5, 20, 25, 40, 50");
     }
-    const bool acquiringCircuit3 = c.instrument.runState() == acquire::RunState::Acquiring &&
-                                   (c.instrument.runCircuits() & bit(kGainCircuit));
+    const bool acquiringCircuit3 =
+        c.instrument.runState() == acquire::RunState::Acquiring && (c.instrument.runCircuits() & bit(kGainCircuit));
     if (acquiringCircuit3 || !c.instrument.requestGain(gain)) {
         return fail(kSettingsConflict, "the gain cannot change while circuit 3 is acquired");
     }
@@ -369,9 +371,9 @@ Commands::Commands(Instrument& instrument, FileFolder folder, std::string versio
     }
 }
 
+// A recording started here writes to a file opened here: it ends first.
 Commands::~Commands() {
-    // A recording started here writes to a file opened here.
-    if (context_->recordFd >= 0) context_->instrument.stopRecording();
+    if (context_->recordFd >= 0 && context_->instrument.recording()) context_->instrument.stopRecording();
     context_->closeRecordFile();
 }
 
@@ -396,7 +398,9 @@ Outcome Commands::execute(const Command& command, Client& client) {
         if (entry) nodes = std::move(relative.nodes);
     }
     if (!entry) {
-        return fail(kUndefinedHeader, headerText(command) + (otherForm ? (command.query ? " has no query form" : " is a query only") : ""));
+        return fail(
+            kUndefinedHeader,
+            headerText(command) + (otherForm ? (command.query ? " has no query form" : " is a query only") : ""));
     }
     if (!command.common) {
         nodes.pop_back();

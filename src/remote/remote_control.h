@@ -27,8 +27,7 @@ public:
     // print when the address reaches beyond this machine.
     static std::unique_ptr<RemoteControl> start(acquire::Acquisition& acquisition, record::Session& session,
                                                 const record::RecordingInfo& info, const std::string& address,
-                                                const std::string& folder, std::string& error,
-                                                std::string& warning);
+                                                const std::string& folder, std::string& error, std::string& warning);
     ~RemoteControl();
 
     Server& server() { return *server_; }

@@ -18,9 +18,7 @@ void RunInstrument::requestPause() { acquisition_.requestPause(); }
 void RunInstrument::requestReset() { acquisition_.requestReset(); }
 
 record::Calibration RunInstrument::calibration() const { return acquisition_.calibration(); }
-void RunInstrument::setCalibration(const record::Calibration& calibration) {
-    acquisition_.setCalibration(calibration);
-}
+void RunInstrument::setCalibration(const record::Calibration& calibration) { acquisition_.setCalibration(calibration); }
 
 const std::optional<record::Cycle>& RunInstrument::lastCycle() const { return acquisition_.lastCycle(); }
 const record::Statistics& RunInstrument::statistics() const { return session_.statistics(); }

@@ -21,8 +21,8 @@ Server::~Server() {
 
 bool Server::listen(const QHostAddress& address, quint16 port, std::string& error) {
     if (server_.listen(address, port)) return true;
-    error = "remote control cannot listen on " + address.toString().toStdString() + ":" + std::to_string(port) +
-            ": " + server_.errorString().toStdString();
+    error = "remote control cannot listen on " + address.toString().toStdString() + ":" + std::to_string(port) + ": " +
+            server_.errorString().toStdString();
     return false;
 }
 
@@ -34,8 +34,8 @@ void Server::cycleCompleted(const record::Cycle& cycle) {
 }
 
 int Server::waitingCount() const {
-    return static_cast<int>(std::count_if(connections_.begin(), connections_.end(),
-                                          [](const Connection* c) { return c->waiting(); }));
+    return static_cast<int>(
+        std::count_if(connections_.begin(), connections_.end(), [](const Connection* c) { return c->waiting(); }));
 }
 
 void Server::acceptAll() {

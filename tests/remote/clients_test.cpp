@@ -30,7 +30,7 @@ std::vector<std::string> linesOf(const std::string& text) {
 class Logger {
 public:
     explicit Logger(std::vector<std::string> extra = {}) : port_(freePort()) {
-        std::vector<std::string> args = {"--headless", "--simulate", "--remote", "127.0.0.1:" + std::to_string(port_),
+        std::vector<std::string> args = {"--headless",   "--simulate", "--remote", "127.0.0.1:" + std::to_string(port_),
                                          "--remote-dir", run_.file("")};
         args.insert(args.end(), extra.begin(), extra.end());
         run_.start(args);
@@ -139,8 +139,8 @@ TEST(RealClients, PyvisaDrivesTheLoggerThroughATableOfCommandsAndErrors) {
 TEST(RealClients, LxiAsksOverRawTcp) {
     Logger logger;
     ASSERT_TRUE(logger.ready()) << logger.run().err();
-    const std::vector<std::string> lxi = {"lxi", "scpi", "--address", "127.0.0.1", "--port",
-                                          std::to_string(logger.port()), "--raw", "--timeout", "5"};
+    const std::vector<std::string> lxi = {
+        "lxi", "scpi", "--address", "127.0.0.1", "--port", std::to_string(logger.port()), "--raw", "--timeout", "5"};
     auto ask = [&](const std::string& command) {
         std::vector<std::string> argv = lxi;
         argv.push_back(command);
@@ -179,7 +179,8 @@ TEST(RealClients, TheExampleScriptChoosesStartsReadsTenCyclesAndPrintsStatistics
     EXPECT_EQ(lines[1], "state: ACQUIRING circuits: (@2,5)");
     for (int cycle = 1; cycle <= 10; ++cycle) {
         const std::string& line = lines[static_cast<std::size_t>(1 + cycle)];
-        EXPECT_TRUE(std::regex_match(line, std::regex("cycle " + std::to_string(cycle) + ": 2: .* A .* V, 5: .* A .* V")))
+        EXPECT_TRUE(
+            std::regex_match(line, std::regex("cycle " + std::to_string(cycle) + ": 2: .* A .* V, 5: .* A .* V")))
             << line;
     }
     // Ten cycles measured, and more may have come while they were read.
@@ -208,7 +209,7 @@ TEST(RealClients, ThePortAndTheAddressAreCheckedAtStart) {
     wide.start({"--headless", "--simulate", "--remote", "0.0.0.0:" + std::to_string(port), "--duration", "1"});
     EXPECT_EQ(wide.wait(seconds(20)), 0) << wide.err();
     EXPECT_EQ(linesOf(wide.err()).at(0), "currentsense: remote control listens on 0.0.0.0:" + std::to_string(port) +
-                                              ": anyone who can reach this machine can drive the board");
+                                             ": anyone who can reach this machine can drive the board");
 
     for (const char* bad : {"70000", "localhost:5025", "1.2.3:80"}) {
         ProgramRun refused;

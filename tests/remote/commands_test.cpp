@@ -87,7 +87,8 @@ protected:
 
     record::Cycle cycle(uint8_t chosen, uint32_t run, double seconds) {
         record::Cycle c;
-        const auto offset = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(seconds));
+        const auto offset =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(seconds));
         c.utc = std::chrono::system_clock::time_point(std::chrono::milliseconds(1797162001423)) + offset;
         c.steady = std::chrono::steady_clock::time_point(std::chrono::hours(1)) + offset;
         c.run = run;
@@ -95,7 +96,8 @@ protected:
         c.chosen = chosen;
         c.calibration = instrument_.calibration();
         for (int n = 1; n <= 6; ++n) {
-            c.loads[static_cast<std::size_t>(n - 1)].current = 0.25f * static_cast<float>(n) + static_cast<float>(seconds);
+            c.loads[static_cast<std::size_t>(n - 1)].current =
+                0.25f * static_cast<float>(n) + static_cast<float>(seconds);
             c.loads[static_cast<std::size_t>(n - 1)].voltage = 1.5f * static_cast<float>(n);
         }
         return c;
@@ -104,7 +106,6 @@ protected:
         instrument_.complete(c);
         commands_.cycleCompleted(c);
     }
-
 
     void runSteps(const std::vector<Step>& steps);
 
@@ -256,10 +257,18 @@ TEST_F(Remote, RefusesNamesThatLeadOutOfTheFolder) {
     std::filesystem::create_directory(files_.file("sub"));
 
     const std::string refused[] = {
-        "REC:FILE \"/tmp/x.csv\"",        "REC:FILE \"../x.csv\"",           "REC:FILE \"sub/../../x.csv\"",
-        "REC:FILE \"\"",                  "REC:FILE run",                "CAL:LOAD \"out/cal.json\"",
-        "CAL:LOAD \"link.json\"",         "CAL:LOAD \"fifo.json\"",          "CAL:LOAD \"missing.json\"",
-        "CAL:SAVE \"out/new.json\"",      "CAL:SAVE \"dangling.csv\"",       "CAL:SAVE \"sub\"",
+        "REC:FILE \"/tmp/x.csv\"",
+        "REC:FILE \"../x.csv\"",
+        "REC:FILE \"sub/../../x.csv\"",
+        "REC:FILE \"\"",
+        "REC:FILE run",
+        "CAL:LOAD \"out/cal.json\"",
+        "CAL:LOAD \"link.json\"",
+        "CAL:LOAD \"fifo.json\"",
+        "CAL:LOAD \"missing.json\"",
+        "CAL:SAVE \"out/new.json\"",
+        "CAL:SAVE \"dangling.csv\"",
+        "CAL:SAVE \"sub\"",
         "CAL:LOAD \"" + std::string(outside.file("cal.json")) + "\"",
     };
     for (const std::string& line : refused) {

@@ -51,7 +51,8 @@ std::string describe(const ParsedLine& line) {
                     for (std::size_t i = 0; i < p.channels.size(); ++i) {
                         if (i > 0) out += ',';
                         out += std::to_string(p.channels[i].first);
-                        if (p.channels[i].second != p.channels[i].first) out += "-" + std::to_string(p.channels[i].second);
+                        if (p.channels[i].second != p.channels[i].first)
+                            out += "-" + std::to_string(p.channels[i].second);
                     }
                     out += ')';
                     break;
@@ -167,7 +168,8 @@ TEST(HeaderPattern, TakesShortAndLongFormsOptionalNodesAndSuffixes) {
 TEST(LineBuffer, CutsLinesAndDropsOverlongOnes) {
     const std::string longLine(remote::kMaxLineLength + 1, 'A');
     const std::string exact(remote::kMaxLineLength, 'B');
-    const std::string stream = "*IDN?\r\nA;B\n" + longLine + "\n" + exact + "\r\n" + std::string(20000, 'C') + "\nEND\n";
+    const std::string stream =
+        "*IDN?\r\nA;B\n" + longLine + "\n" + exact + "\r\n" + std::string(20000, 'C') + "\nEND\n";
     for (std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{4096}, stream.size()}) {
         remote::LineBuffer buffer;
         std::vector<std::string> seen;

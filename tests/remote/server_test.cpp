@@ -54,9 +54,8 @@ class ServerTest : public ::testing::Test {
 protected:
     ServerTest() {
         std::string error;
-        server_ = std::make_unique<remote::Server>(instrument_, *remote::FileFolder::open(
-                                                                    std::filesystem::temp_directory_path(), error),
-                                                   "0.1.0");
+        server_ = std::make_unique<remote::Server>(
+            instrument_, *remote::FileFolder::open(std::filesystem::temp_directory_path(), error), "0.1.0");
         if (!server_->listen(QHostAddress::LocalHost, 0, error)) ADD_FAILURE() << error;
     }
 
@@ -91,8 +90,8 @@ TEST_F(ServerTest, EightClientsAreServedAndANinthIsTurnedAway) {
         if (i % 2 == 0) clients[i]->send("NOPE" + std::to_string(i));
     }
     for (std::size_t i = 0; i < clients.size(); ++i) {
-        EXPECT_EQ(clients[i]->ask("SYST:ERR?"), i % 2 == 0 ? "-113,\"Undefined header;NOPE" + std::to_string(i) + "\""
-                                                           : "0,\"No error\"");
+        EXPECT_EQ(clients[i]->ask("SYST:ERR?"),
+                  i % 2 == 0 ? "-113,\"Undefined header;NOPE" + std::to_string(i) + "\"" : "0,\"No error\"");
     }
     // A place that comes free is taken again.
     clients[0]->close();
