@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -26,6 +27,9 @@ struct Commands::Context {
     bool haveOrigin = false;
     uint32_t originRun = 0;
     std::chrono::steady_clock::time_point origin{};
+    // Per circuit, the cycles of this run (or since CALCulate:STATistics:CLEar)
+    // in which its current or voltage was missing.
+    std::array<uint64_t, measure::kCircuitCount> missed{};
 
     void closeRecordFile() {
         if (recordFd >= 0) ::close(recordFd);
@@ -168,7 +172,7 @@ Outcome setGain(Context& c, const Call& call) {
     const Parameter& p = *call.parameter(0);
     if (p.kind != Parameter::Kind::Number) return fail(kIllegalParameterValue, "expected a gain");
     const auto gain = static_cast<float>(p.number);
-    if (!std::isfinite(p.number) || !record::isGain(gain) || static_cast<double>(gain) != p.number) {
+    if (!std::isfinite(p.number) || !core::isGain(gain) || static_cast<double>(gain) != p.number) {
         return fail(kIllegalParameterValue, "gains are 10, 12.5, 20, 25, 40, 50");
     }
     const bool acquiringCircuit3 =
@@ -237,11 +241,12 @@ Outcome statistics(Context& c, const Call& call) {
     const int circuit = static_cast<int>(p.number);
     const record::Statistics& s = c.instrument.statistics();
     if (!s.has(circuit)) return fail(kSettingsConflict, "circuit " + std::to_string(circuit) + " has no statistics");
-    return reply(statisticsText(s.circuit(circuit)));
+    return reply(statisticsText(s.circuit(circuit), c.missed[static_cast<std::size_t>(circuit - 1)]));
 }
 
 Outcome clearStatistics(Context& c, const Call&) {
     c.instrument.clearStatistics();
+    c.missed = {};
     return done();
 }
 
@@ -422,10 +427,18 @@ Outcome Commands::measured(const Measurement& measurement, const record::Cycle& 
 }
 
 void Commands::cycleCompleted(const record::Cycle& cycle) {
-    if (context_->haveOrigin && context_->originRun == cycle.run) return;
-    context_->haveOrigin = true;
-    context_->originRun = cycle.run;
-    context_->origin = cycle.steady;
+    Context& c = *context_;
+    if (!c.haveOrigin || c.originRun != cycle.run) {
+        c.haveOrigin = true;
+        c.originRun = cycle.run;
+        c.origin = cycle.steady;
+        c.missed = {};
+    }
+    for (int n = 1; n <= measure::kCircuitCount; ++n) {
+        const record::Load& load = cycle.load(n);
+        if (cycle.isChosen(n) && (load.currentMissing || load.voltageMissing))
+            ++c.missed[static_cast<std::size_t>(n - 1)];
+    }
 }
 
 }  // namespace remote

@@ -70,10 +70,10 @@ std::string cycleRowText(const record::Cycle& cycle, double elapsedSeconds) {
     return text;
 }
 
-std::string statisticsText(const record::CircuitStatistics& statistics) {
+std::string statisticsText(const record::CircuitStatistics& statistics, uint64_t missed) {
     std::string text = std::to_string(statistics.current.n);
     text += ',';
-    text += std::to_string(statistics.current.missed);
+    text += std::to_string(missed);
     appendSummary(text, statistics.current);
     appendSummary(text, statistics.voltage);
     appendFigure(text, statistics.chargeAh);

@@ -21,7 +21,8 @@ std::string valuesText(const record::Cycle& cycle, uint8_t circuits, Quantity qu
 std::string cycleRowText(const record::Cycle& cycle, double elapsedSeconds);
 
 // n,n_missed,I_min,I_mean,I_max,I_sigma,V_min,V_mean,V_max,V_sigma,charge_Ah,energy_Wh
-std::string statisticsText(const record::CircuitStatistics& statistics);
+// `missed`: the cycles in which a value of the circuit was missing.
+std::string statisticsText(const record::CircuitStatistics& statistics, uint64_t missed);
 
 // A string reply: in double quotes, a quote inside doubled.
 std::string quoted(const std::string& text);
