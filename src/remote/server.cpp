@@ -1,5 +1,10 @@
 #include "remote/server.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QTcpSocket>
 #include <algorithm>
 
@@ -10,7 +15,7 @@ namespace remote {
 
 Server::Server(Instrument& instrument, FileFolder folder, std::string version, QObject* parent)
     : QObject(parent), commands_(instrument, std::move(folder), std::move(version)) {
-    connect(&server_, &QTcpServer::newConnection, this, &Server::acceptAll);
+    connect(&server_, &Listener::accepted, this, &Server::accept);
 }
 
 // The connections go first: they use the command table.
@@ -38,25 +43,33 @@ int Server::waitingCount() const {
         std::count_if(connections_.begin(), connections_.end(), [](const Connection* c) { return c->waiting(); }));
 }
 
-void Server::acceptAll() {
-    while (QTcpSocket* socket = server_.nextPendingConnection()) {
-        if (connectionCount() >= kMaxConnections) {
-            refuse(socket);
-            continue;
-        }
-        auto* connection = new Connection(socket, commands_, this);
-        connections_.push_back(connection);
-        connect(connection, &Connection::closed, this, [this, connection] { forget(connection); });
-        qCInfo(remoteLog) << "client" << socket->peerAddress().toString() << "connected";
+void Server::accept(qintptr descriptor) {
+    if (connectionCount() >= kMaxConnections) {
+        refuse(descriptor);
+        return;
     }
+    // Replies are single small lines: each is sent at once.
+    const int one = 1;
+    ::setsockopt(static_cast<int>(descriptor), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    auto* connection = new Connection(static_cast<int>(descriptor), commands_, this);
+    connections_.push_back(connection);
+    connect(connection, &Connection::closed, this, [this, connection] { forget(connection); });
+    qCInfo(remoteLog) << "client connected:" << connectionCount() << "now";
 }
 
-void Server::refuse(QTcpSocket* socket) {
-    qCInfo(remoteLog) << "client" << socket->peerAddress().toString() << "refused: too many connections";
-    socket->setParent(this);
+// The one line goes out before the socket closes; a QTcpSocket takes care
+// of that (this path is rare, its cost does not matter).
+void Server::refuse(qintptr descriptor) {
+    qCInfo(remoteLog) << "client refused: too many connections";
+    auto* socket = new QTcpSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        ::close(static_cast<int>(descriptor));
+        socket->deleteLater();
+        return;
+    }
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     socket->write("-350,\"too many connections\"\n");
-    socket->disconnectFromHost();  // after the line has gone out
+    socket->disconnectFromHost();
 }
 
 void Server::forget(Connection* connection) {

@@ -13,6 +13,21 @@ namespace remote {
 
 class Connection;
 
+// A listening socket that hands over the descriptor of each connection it
+// accepts, without wrapping it in a QTcpSocket.
+class Listener : public QTcpServer {
+    Q_OBJECT
+
+public:
+    using QTcpServer::QTcpServer;
+
+signals:
+    void accepted(qintptr descriptor);
+
+protected:
+    void incomingConnection(qintptr descriptor) override { emit accepted(descriptor); }
+};
+
 // The SCPI server: a listening socket and up to kMaxConnections clients, all
 // acting on one instrument. Lives on the thread of the run it drives.
 class Server : public QObject {
@@ -35,12 +50,12 @@ public:
     int waitingCount() const;
 
 private:
-    void acceptAll();
-    void refuse(QTcpSocket* socket);
+    void accept(qintptr descriptor);
+    void refuse(qintptr descriptor);
     void forget(Connection* connection);
 
     Commands commands_;
-    QTcpServer server_;
+    Listener server_;
     std::vector<Connection*> connections_;  // children of this object
 };
 

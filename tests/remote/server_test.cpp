@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QTcpSocket>
 #include <filesystem>
 #include <memory>
@@ -108,6 +114,53 @@ TEST_F(ServerTest, AnOverlongLineIsDroppedAndTheConnectionKept) {
     EXPECT_EQ(client.line(), "1");
     EXPECT_EQ(client.ask("SYST:ERR?"), "-363,\"Input buffer overrun;line longer than 4096 bytes\"");
     EXPECT_EQ(client.ask("SYST:ERR?"), "0,\"No error\"");
+}
+
+// Replies a client does not read hold up its own input only; once it reads,
+// every reply comes, in order, and another client is served meanwhile. The slow client is a plain non-blocking
+// socket, so that nothing reads for it behind the test's back.
+TEST_F(ServerTest, AClientThatDoesNotReadIsHeldUpAndThenServedInFull) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(server_->port());
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::fcntl(fd, F_SETFL, O_NONBLOCK);
+    constexpr int kQueries = 100000;  // 1.2 MB of queries, 4.5 MB of replies
+    std::string burst;
+    for (int i = 0; i < kQueries; ++i) burst += "*IDN?;*OPC?\n";
+    std::size_t written = 0;
+    auto writeSome = [&] {
+        const ssize_t n = ::send(fd, burst.data() + written, burst.size() - written, MSG_NOSIGNAL);
+        if (n > 0) written += static_cast<std::size_t>(n);
+    };
+    // Written without reading, for a while: the server's replies back up
+    // (how far the burst gets depends on the kernel's socket buffers).
+    processUntil(
+        [&] {
+            writeSome();
+            return written == burst.size();
+        },
+        1000);
+    Client other(server_->port());
+    EXPECT_EQ(other.ask("*OPC?"), "1");
+
+    std::string received;
+    processUntil(
+        [&] {
+            writeSome();
+            char chunk[65536];
+            const ssize_t n = ::read(fd, chunk, sizeof chunk);
+            if (n > 0) received.append(chunk, static_cast<std::size_t>(n));
+            return received.size() >= kQueries * std::string("currentsense,EVK21,QZA4480 EVK21B,0.1.0\n1\n").size();
+        },
+        20000);
+    ::close(fd);
+    std::string expected;
+    for (int i = 0; i < kQueries; ++i) expected += "currentsense,EVK21,QZA4480 EVK21B,0.1.0\n1\n";
+    EXPECT_EQ(written, burst.size());
+    EXPECT_TRUE(received == expected) << received.size() << " bytes of " << expected.size();
 }
 
 TEST_F(ServerTest, AMeasurementWaitsForItsCycleWithoutHoldingUpOthers) {
