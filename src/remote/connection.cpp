@@ -56,6 +56,7 @@ void Connection::measureTimedOut() {
 // While a MEASure waits, input is still taken in (up to a bound), so that a
 // client that goes is noticed at once.
 void Connection::readable() {
+    drained_ = false;
     if (waiting_) {
         readMore();
         if (!closed_) watch();
@@ -88,15 +89,20 @@ void Connection::process() {
 }
 
 // Reads what the socket has now; false when nothing came (or it closed).
+// A read that did not fill the chunk took all there was: the next one waits
+// for the notifier, which saves a read per query that would only say EAGAIN.
 bool Connection::readMore() {
+    if (drained_) return false;
     char chunk[kReadChunk];
     for (;;) {
         const ssize_t n = ::read(fd_, chunk, sizeof chunk);
         if (n > 0) {
             lines_.append(std::string_view(chunk, static_cast<std::size_t>(n)));
+            drained_ = static_cast<std::size_t>(n) < sizeof chunk;
             return true;
         }
         if (n < 0 && errno == EINTR) continue;
+        drained_ = true;
         if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) close();
         return false;
     }

@@ -76,6 +76,7 @@ private:
     std::size_t sent_ = 0;
     bool processing_ = false;
     bool stalled_ = false;  // commands held back until replies have gone out
+    bool drained_ = true;   // the last read took all there was
     bool closed_ = false;
 };
 
