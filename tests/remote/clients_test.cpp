@@ -211,10 +211,18 @@ TEST(RealClients, ThePortAndTheAddressAreCheckedAtStart) {
     EXPECT_EQ(linesOf(wide.err()).at(0), "currentsense: remote control listens on 0.0.0.0:" + std::to_string(port) +
                                              ": anyone who can reach this machine can drive the board");
 
-    for (const char* bad : {"70000", "localhost:5025", "1.2.3:80"}) {
+    const std::vector<std::vector<std::string>> refusedLines = {
+        {"--remote", "70000"},
+        {"--remote", "localhost:5025"},
+        {"--remote", "1.2.3:80"},
+        {"--remote", std::to_string(freePort()), "--remote-dir", "/nonexistent/folder"},
+    };
+    for (const std::vector<std::string>& bad : refusedLines) {
         ProgramRun refused;
-        refused.start({"--headless", "--simulate", "--remote", bad});
-        EXPECT_EQ(refused.wait(seconds(20)), 2) << bad;
+        std::vector<std::string> args = {"--headless", "--simulate"};
+        args.insert(args.end(), bad.begin(), bad.end());
+        refused.start(args);
+        EXPECT_EQ(refused.wait(seconds(20)), 2) << bad[1];
         EXPECT_EQ(linesOf(refused.err()).size(), 1u) << refused.err();
     }
 }
