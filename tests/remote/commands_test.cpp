@@ -216,6 +216,11 @@ TEST_F(Remote, StatisticsOfTheRunAndTheirClearing) {
     EXPECT_EQ(send("CALC:STAT? 2"), "");
     EXPECT_EQ(errors(), "-221");
     EXPECT_EQ(send("FETC:CURR?"), "3600.5");  // the history stays
+    // A cycle whose voltage reply failed counts as missed.
+    record::Cycle missing = cycle(0b10, 1, 3601.0);
+    missing.loads[1].voltageMissing = true;
+    complete(missing);
+    EXPECT_EQ(send("CALC:STAT? 2").substr(0, 4), "1,1,");
 }
 
 TEST_F(Remote, ErrorQueueHoldsSixteenAndThenReportsOverflow) {
