@@ -241,7 +241,7 @@ std::string usageText(const std::string& programName) {
            "  --remote-dir DIR    the folder file names sent by a client are relative to\n"
            "                      (default: the working folder at start)\n"
            "\n"
-           "  --help              this text\n"
+           "  -h, --help          this text\n"
            "  --version           the program's version\n"
            "\n"
            "The options of Qt itself (-platform, -display, -style, -geometry, ...) are\n"

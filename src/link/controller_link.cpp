@@ -6,6 +6,50 @@
 
 namespace boardlink {
 
+namespace {
+
+// The escape of a byte that has a short one of its own, else null.
+const char* shortEscape(unsigned char byte) {
+    switch (byte) {
+        case '\0':
+            return "\\0";
+        case '\r':
+            return "\\r";
+        case '\n':
+            return "\\n";
+        case '"':
+            return "\\\"";
+        case '\\':
+            return "\\\\";
+        default:
+            return nullptr;
+    }
+}
+
+// An identification as it can be shown on one line of a terminal: control
+// bytes and bytes beyond ASCII escaped, so that a NUL cannot cut the line
+// and a line break cannot split it; a quote or backslash of the id escaped
+// too, so that the text between the quotes reads back one way only.
+std::string printableId(const std::string& id) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (const char ch : id) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (const char* escape = shortEscape(byte)) {
+            out += escape;
+        } else if (byte < 0x20 || byte >= 0x7f) {
+            out += "\\x";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0x0f];
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 ControllerLink::ControllerLink(std::shared_ptr<Driver> driver)
     : driver_(std::move(driver)),
       startThread_([](std::function<void()> body) { return std::thread(std::move(body)); }) {}
@@ -33,7 +77,7 @@ bool ControllerLink::IdentifyBoard() {
     } else {
         qCDebug(linkLog).noquote().nospace()
             << "identification on " << QString::fromStdString(driver_->linkName()) << ": " << count << " bytes, id \""
-            << QString::fromStdString(ID_String_) << (lastIdentifyGood_ ? "\" (matches)" : "\" (no match)");
+            << QString::fromStdString(printableId(ID_String_)) << (lastIdentifyGood_ ? "\" (matches)" : "\" (no match)");
     }
     return lastIdentifyGood_;
 }
@@ -43,7 +87,8 @@ std::string ControllerLink::identificationProblem() const {
     const std::string link = driver_->linkName();
     if (!lastOpenError_.empty()) return link + ": " + lastOpenError_;
     if (lastIdentifyBytes_ == 0) return "no board answered on " + link + " (no reply to the identification)";
-    return "the board on " + link + " identified as \"" + ID_String_ + "\", expected \"" + kBoardIdentification + "\"";
+    return "the board on " + link + " identified as \"" + printableId(ID_String_) + "\", expected \"" +
+           kBoardIdentification + "\"";
 }
 
 bool ControllerLink::StartAcquisition(CollectTarget& target) {

@@ -95,15 +95,23 @@ TEST_F(IdentifyBoardTest, SendsExactlyTwoBytesAndLeavesSpacesBehindInTheTransmit
 // The one line the program prints when it closes itself for want of a board.
 TEST_F(IdentifyBoardTest, ProblemLineNamesWhatWentWrongAndTheLink) {
     struct Case {
-        const char* reply;
+        std::string reply;
         bool present;
-        const char* problem;
+        std::string problem;
     };
+    const std::string wrong = "the board on the simulated board identified as ";
     const Case cases[] = {
         {"QZA4480 rev B", true, ""},
         {"", true, "no board answered on the simulated board (no reply to the identification)"},
-        {"XYZ1234", true, "the board on the simulated board identified as \"XYZ1234\", expected \"QZA4480\""},
+        {"XYZ1234", true, wrong + "\"XYZ1234\", expected \"QZA4480\""},
         {"QZA4480", false, "the simulated board: no controller attached"},
+        // Odd ids stay on one line with their "expected" part: control bytes
+        // and bytes beyond ASCII escaped. A short id leaves the buffer's NULs.
+        {"XYZ", true, wrong + "\"XYZ\\0\\0\\0\\0\", expected \"QZA4480\""},
+        {std::string("AB\0CD\0E", 7), true, wrong + "\"AB\\0CD\\0E\", expected \"QZA4480\""},
+        {"QZ\r\nA44", true, wrong + "\"QZ\\r\\nA44\", expected \"QZA4480\""},
+        {"\x01\x1f\x7f\xff\xc3\xa9 ", true, wrong + "\"\\x01\\x1f\\x7f\\xff\\xc3\\xa9 \", expected \"QZA4480\""},
+        {"a\"b\\c\tX", true, wrong + "\"a\\\"b\\\\c\\x09X\", expected \"QZA4480\""},
     };
     for (const Case& c : cases) {
         link_ = std::make_unique<ControllerLink>(driver_);

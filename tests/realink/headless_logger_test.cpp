@@ -56,7 +56,7 @@ void expectSummaryOf(const std::string& err, uint8_t circuits, std::size_t rows)
         const bool chosen = ((circuits >> (n - 1)) & 1U) != 0;
         EXPECT_EQ(err.find("circuit " + std::to_string(n) + "\n") != std::string::npos, chosen) << n << "\n" << err;
     }
-    EXPECT_NE(err.find("current A: n " + std::to_string(rows) + "  min "), std::string::npos) << err;
+    EXPECT_NE(err.find("current A: n " + std::to_string(rows) + "  missed 0  min "), std::string::npos) << err;
 }
 
 TEST(HeadlessLogger, RecordsTheChosenCircuitsAsTheBoardModelHasThem) {
@@ -212,6 +212,19 @@ TEST(HeadlessLogger, EachFailureEndsWithItsStatusAndOneLine) {
         } else {
             EXPECT_FALSE(std::ifstream(file).good()) << c.what << ": no file unless the board answers";
         }
+    }
+}
+
+// A run too short for one whole scan writes no row: the file it created goes
+// again, so the same command can be run once more without --overwrite.
+TEST(HeadlessLogger, ARunWithoutRowsLeavesNoFile) {
+    ProgramRun run;
+    const std::string file = run.file("short.csv");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        run.start({"--headless", "--simulate", "--circuits", "1", "--duration", "1", "--record", file});
+        EXPECT_EQ(run.wait(), 0) << run.err();
+        EXPECT_EQ(run.err().rfind("0 rows recorded to " + file, 0), 0u) << run.err();
+        EXPECT_FALSE(std::ifstream(file).good()) << "attempt " << attempt;
     }
 }
 
