@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -27,9 +26,6 @@ struct Commands::Context {
     bool haveOrigin = false;
     uint32_t originRun = 0;
     std::chrono::steady_clock::time_point origin{};
-    // Per circuit, the cycles of this run (or since CALCulate:STATistics:CLEar)
-    // in which its current or voltage was missing.
-    std::array<uint64_t, measure::kCircuitCount> missed{};
 
     void closeRecordFile() {
         if (recordFd >= 0) ::close(recordFd);
@@ -241,12 +237,11 @@ Outcome statistics(Context& c, const Call& call) {
     const int circuit = static_cast<int>(p.number);
     const record::Statistics& s = c.instrument.statistics();
     if (!s.has(circuit)) return fail(kSettingsConflict, "circuit " + std::to_string(circuit) + " has no statistics");
-    return reply(statisticsText(s.circuit(circuit), c.missed[static_cast<std::size_t>(circuit - 1)]));
+    return reply(statisticsText(s.circuit(circuit)));
 }
 
 Outcome clearStatistics(Context& c, const Call&) {
     c.instrument.clearStatistics();
-    c.missed = {};
     return done();
 }
 
@@ -428,17 +423,10 @@ Outcome Commands::measured(const Measurement& measurement, const record::Cycle& 
 
 void Commands::cycleCompleted(const record::Cycle& cycle) {
     Context& c = *context_;
-    if (!c.haveOrigin || c.originRun != cycle.run) {
-        c.haveOrigin = true;
-        c.originRun = cycle.run;
-        c.origin = cycle.steady;
-        c.missed = {};
-    }
-    for (int n = 1; n <= measure::kCircuitCount; ++n) {
-        const record::Load& load = cycle.load(n);
-        if (cycle.isChosen(n) && (load.currentMissing || load.voltageMissing))
-            ++c.missed[static_cast<std::size_t>(n - 1)];
-    }
+    if (c.haveOrigin && c.originRun == cycle.run) return;
+    c.haveOrigin = true;
+    c.originRun = cycle.run;
+    c.origin = cycle.steady;
 }
 
 }  // namespace remote

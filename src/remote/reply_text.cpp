@@ -1,5 +1,7 @@
 #include "remote/reply_text.h"
 
+#include <algorithm>
+
 #include "measure/circuits.h"
 #include "record/csv_text.h"
 
@@ -70,10 +72,10 @@ std::string cycleRowText(const record::Cycle& cycle, double elapsedSeconds) {
     return text;
 }
 
-std::string statisticsText(const record::CircuitStatistics& statistics, uint64_t missed) {
+std::string statisticsText(const record::CircuitStatistics& statistics) {
     std::string text = std::to_string(statistics.current.n);
     text += ',';
-    text += std::to_string(missed);
+    text += std::to_string(std::max(statistics.current.missed, statistics.voltage.missed));
     appendSummary(text, statistics.current);
     appendSummary(text, statistics.voltage);
     appendFigure(text, statistics.chargeAh);

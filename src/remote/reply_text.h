@@ -21,8 +21,9 @@ std::string valuesText(const record::Cycle& cycle, uint8_t circuits, Quantity qu
 std::string cycleRowText(const record::Cycle& cycle, double elapsedSeconds);
 
 // n,n_missed,I_min,I_mean,I_max,I_sigma,V_min,V_mean,V_max,V_sigma,charge_Ah,energy_Wh
-// `missed`: the cycles in which a value of the circuit was missing.
-std::string statisticsText(const record::CircuitStatistics& statistics, uint64_t missed);
+// n counts the current's values; n_missed is the larger of the current's and
+// the voltage's missing counts (each input's reply fails on its own).
+std::string statisticsText(const record::CircuitStatistics& statistics);
 
 // A string reply: in double quotes, a quote inside doubled.
 std::string quoted(const std::string& text);
