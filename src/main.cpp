@@ -22,9 +22,11 @@
 #include "link/backends/usb_driver.h"
 #include "link/controller_link.h"
 #include "link/sim/simulated_driver.h"
+#include "measure/circuits.h"
 #include "panel/FormMain.h"
 #include "panel/fonts.h"
 #include "record/calibration_file.h"
+#include "remote/remote_control.h"
 #include "version.h"
 
 namespace {
@@ -48,6 +50,22 @@ std::shared_ptr<boardlink::Driver> makeDriver(const core::CommandLine& options) 
 
 void printProblem(const std::string& line) { std::fprintf(stderr, "currentsense: %s\n", line.c_str()); }
 
+// The remote control next to the run and its session, when --remote asks for
+// it; false (the line printed) when it cannot listen.
+bool startRemote(const core::CommandLine& options, acquire::Acquisition& acquisition, record::Session& session,
+                 std::unique_ptr<remote::RemoteControl>& control) {
+    if (options.remote.empty()) return true;
+    std::string error, warning;
+    control = remote::RemoteControl::start(acquisition, session, {core::linkText(options)}, options.remote,
+                                           options.remoteDir, error, warning);
+    if (!control) {
+        printProblem(error);
+        return false;
+    }
+    if (!warning.empty()) printProblem(warning);
+    return true;
+}
+
 int runWindow(int argc, char** argv, const core::CommandLine& options,
               const std::optional<record::Calibration>& calibration, std::optional<alarms::AlarmOptions> alarmOptions) {
     QApplication app(argc, argv);
@@ -58,6 +76,8 @@ int runWindow(int argc, char** argv, const core::CommandLine& options,
     int status = 0;
     {
         app::WindowProgram program(acquisition, record::RecordingInfo{core::linkText(options)});
+        std::unique_ptr<remote::RemoteControl> remoteControl;
+        if (!startRemote(options, acquisition, program.session(), remoteControl)) return kUsageError;
         if (!options.recordPath.empty()) {
             std::string error;
             if (!program.recordFromStart(options.recordPath, error)) {
@@ -100,6 +120,8 @@ int runHeadless(int argc, char** argv, const core::CommandLine& options, std::op
     acquire::Acquisition acquisition(link);
     headless::Logger logger(acquisition, *settings, std::move(calibration));
     if (alarmOptions) logger.armAlarms(std::move(*alarmOptions));
+    std::unique_ptr<remote::RemoteControl> remoteControl;
+    if (!startRemote(options, acquisition, logger.session(), remoteControl)) return kUsageError;
     const headless::ExitStatus status = logger.run(stops);
     if (status != headless::kFinished && status != headless::kAlarmFired) {
         printProblem(logger.problem());
@@ -107,7 +129,12 @@ int runHeadless(int argc, char** argv, const core::CommandLine& options, std::op
     }
     const record::Session& session = logger.session();
     const headless::RecordingFigures recording{session.rowsWritten(), session.fileName(), session.elapsedSeconds()};
-    std::fputs(headless::summaryText(session.statistics(), settings->circuits, recording).c_str(), stderr);
+    // Circuits a remote client chose count as much as those of --circuits.
+    uint8_t circuits = settings->circuits;
+    for (int n = 1; n <= measure::kCircuitCount; ++n) {
+        if (session.statistics().has(n)) circuits = static_cast<uint8_t>(circuits | (1U << (n - 1)));
+    }
+    std::fputs(headless::summaryText(session.statistics(), circuits, recording).c_str(), stderr);
     for (const alarms::Event& event : logger.alarmEvents())
         std::fprintf(stderr, "%s\n", alarms::eventText(event).c_str());
     return status;

@@ -60,6 +60,10 @@ const OwnOption kOwnOptions[] = {
      [](CommandLine& r, const std::string& v) { return takeValueOnce(r.minFree, "--min-free", v); }},
     {"--fail-on-alarm", nullptr,
      [](CommandLine& r, const std::string&) { return setFlagOnce(r.failOnAlarm, "--fail-on-alarm"); }},
+    {"--remote", "[HOST:]PORT, e.g. 5025",
+     [](CommandLine& r, const std::string& v) { return takeValueOnce(r.remote, "--remote", v); }},
+    {"--remote-dir", "a folder",
+     [](CommandLine& r, const std::string& v) { return takeValueOnce(r.remoteDir, "--remote-dir", v); }},
 };
 
 // Whether the options given fit together; the first misfit, or nothing.
@@ -71,6 +75,7 @@ std::string checkCombination(const CommandLine& c) {
                                                          : nullptr;
         if (alarmsOnly) return std::string(alarmsOnly) + " goes with --alarms FILE";
     }
+    if (!c.remoteDir.empty() && c.remote.empty()) return "--remote-dir goes with --remote [HOST:]PORT";
     if (!c.headless) {
         const char* loggerOnly = !c.circuits.empty()   ? "--circuits"
                                  : !c.duration.empty() ? "--duration"
@@ -83,8 +88,9 @@ std::string checkCombination(const CommandLine& c) {
         if (loggerOnly) return std::string(loggerOnly) + " belongs to the headless logger: add --headless";
         return {};
     }
-    if (c.circuits.empty()) return "--headless needs --circuits LIST, e.g. --circuits 1,4,6";
-    if (c.recordPath.empty()) return "--headless needs --record FILE (- for standard output)";
+    // With remote control a client chooses the circuits and the recording.
+    if (c.circuits.empty() && c.remote.empty()) return "--headless needs --circuits LIST, e.g. --circuits 1,4,6";
+    if (c.recordPath.empty() && c.remote.empty()) return "--headless needs --record FILE (- for standard output)";
     if (c.trends) return "--trends opens a window: it does not go with --headless";
     return {};
 }
@@ -223,7 +229,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
 
 std::string usageText(const std::string& programName) {
     std::string text = "Usage: " + programName + " [--simulate | --port PATH] [--record FILE] [--calibration FILE]\n";
-    text += "           [--trends] [--alarms FILE [--pre N] [--post N]] [Qt options]\n";
+    text += "           [--trends] [--alarms FILE [--pre N] [--post N]]\n";
+    text += "           [--remote [HOST:]PORT [--remote-dir DIR]] [Qt options]\n";
     text += "       " + programName + " --headless --circuits LIST --record FILE [--duration D]\n";
     text += "           [--gain G] [--calibration FILE] [--overwrite] [--simulate | --port PATH]\n";
     text += "           [--alarms FILE [--pre N] [--post N] [--fail-on-alarm]]\n";
@@ -264,6 +271,8 @@ std::string usageText(const std::string& programName) {
            "                      FILE without .csv, '-', its start time (UTC) and .csv\n"
            "  --min-free SIZE     stop recording (acquisition goes on) when the file system\n"
            "                      has less than SIZE left, e.g. 200MB\n"
+           "  With --remote, --circuits and --record may be left out: the logger then\n"
+           "  identifies the board and waits for a client to choose and start.\n"
            "  At the end the logger prints on stderr, per circuit, n, min, mean, max and\n"
            "  standard deviation of current and voltage, the charge (A*h) and energy (W*h).\n"
            "  Exit status: 0 the duration ended or a signal stopped it; 2 usage error;\n"
@@ -271,6 +280,14 @@ std::string usageText(const std::string& programName) {
            "  then are kept); 5 FILE cannot be written, already exists, or a write failed;\n"
            "  6 an alarm fired (--fail-on-alarm).\n"
            "  A failure prints one line on stderr.\n"
+           "\n"
+           "Remote control (window and headless logger):\n"
+           "  --remote [HOST:]PORT  answer SCPI commands over TCP on PORT (5025 by\n"
+           "                      convention); HOST is 127.0.0.1 unless given. Any other\n"
+           "                      address lets anyone who can reach this machine drive\n"
+           "                      the board. A port in use: status 2.\n"
+           "  --remote-dir DIR    the folder file names sent by a client are relative to\n"
+           "                      (default: the working folder at start)\n"
            "\n"
            "  -h, --help          this text\n"
            "  --version           the program's version\n"

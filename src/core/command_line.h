@@ -22,6 +22,8 @@ struct CommandLine {
     std::string alarmsPath;       // a rules file, checked at start
     std::string preCycles;        // with --alarms: cycles kept before an event for a capture
     std::string postCycles;       // and after it
+    std::string remote;           // [HOST:]PORT of the remote control, as typed
+    std::string remoteDir;        // the folder remote file names are relative to
 
     // Headless logger only. The values are kept as typed: reading them
     // belongs to the logger (headless::readSettings), which knows their forms.
@@ -38,7 +40,8 @@ struct CommandLine {
 // Arguments after the program name. Qt's own options (-platform, -display,
 // -style, ...) are passed over and left in place for Qt to take. Checks that
 // each option of our own comes once and that they fit together (a logger
-// option needs --headless, --headless needs --circuits and --record).
+// option needs --headless, --headless needs --circuits and --record unless
+// --remote is given).
 CommandLine parseCommandLine(const std::vector<std::string>& args);
 
 std::string usageText(const std::string& programName);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "record/calibration_timeline.h"
 #include "record/csv_recorder.h"
 #include "record/cycle.h"
 #include "record/history.h"
@@ -39,6 +40,8 @@ public:
     const History& history() const { return history_; }
     // An empty history of `capacity` in place of the one held.
     void setHistoryCapacity(std::size_t capacity) { history_ = History(capacity); }
+    // Which calibration each sample of history was computed with.
+    const CalibrationTimeline& calibrations() const { return calibrations_; }
     const Statistics& statistics() const { return statistics_; }
     void clearStatistics() { statistics_.clear(); }
 
@@ -90,6 +93,7 @@ private:
     void recordingFailed();
 
     History history_;
+    CalibrationTimeline calibrations_;
     Statistics statistics_;
     bool rotateIfDue(const Cycle& cycle);
     bool guardAllows();

@@ -3,7 +3,6 @@
 #include <QWidget>
 
 #include "record/csv_recorder.h"
-#include "trends/calibration_timeline.h"
 #include "trends/event_marks.h"
 #include "trends/time_span.h"
 
@@ -94,7 +93,6 @@ private:
 
     record::Session& session_;
     record::RecordingInfo info_;
-    CalibrationTimeline calibrations_;
     TrendPlots* plots_ = nullptr;
     StatisticsTable* table_ = nullptr;
     RecordingBar* recordingBar_ = nullptr;
