@@ -62,7 +62,7 @@ void Monitor::act(const Transition& t, const record::Cycle& cycle) {
 }
 
 void Monitor::addEvent(Event event) {
-    if (session_.recording()) session_.note(eventText(event));
+    session_.note(eventText(event));
     qCInfo(alarmsLog, "%s", eventText(event).c_str());
     events_.push_back(std::move(event));
     emit eventAdded(events_.back());

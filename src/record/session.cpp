@@ -96,6 +96,8 @@ bool Session::guardAllows() {
 }
 
 void Session::note(const std::string& text) {
+    if (notes_.size() == kNotesKept) notes_.pop_front();
+    notes_.push_back(text);
     if (active_ && !recorder_->addNote(text) && recorder_->failed()) recordingFailed();
 }
 

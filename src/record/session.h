@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -45,8 +46,12 @@ public:
     const Statistics& statistics() const { return statistics_; }
     void clearStatistics() { statistics_.clear(); }
 
-    // A "#" line in the recording going on, after the rows so far.
+    // A "#" line in the recording going on, after the rows so far; the
+    // last kNotesKept notes are kept, recording or not (a remote client asks
+    // for them).
     void note(const std::string& text);
+    static constexpr std::size_t kNotesKept = 256;
+    const std::deque<std::string>& notes() const { return notes_; }
 
     // Starts recording the cycles that come from now on ("-" is standard
     // output). Any recording already going is stopped first. False with
@@ -111,6 +116,7 @@ private:
     uint64_t rowsBefore_ = 0;  // in the earlier files of a rotating recording
     uint64_t minFree_ = 0;
     ErrorHandler onGuard_;
+    std::deque<std::string> notes_;
     FreeSpaceProbe freeSpace_;
 };
 

@@ -278,6 +278,13 @@ Outcome recordStateQuery(Context& c, const Call&) { return reply(c.instrument.re
 
 Outcome recordRows(Context& c, const Call&) { return reply(std::to_string(c.instrument.rowsWritten())); }
 
+// The alarm events kept, oldest first, each a quoted string; "" when none.
+Outcome alarmEvents(Context& c, const Call&) {
+    std::string text;
+    for (const std::string& note : c.instrument.notes()) text += (text.empty() ? "" : ",") + quoted(note);
+    return reply(text.empty() ? quoted("") : text);
+}
+
 Outcome loadCalibration(Context& c, const Call& call) {
     std::string name;
     if (auto failure = fileNameOf(*call.parameter(0), name)) return *failure;
@@ -348,6 +355,7 @@ const Row kRows[] = {
     {"RECord:STATe", recordState, 1, 1},
     {"RECord:STATe?", recordStateQuery, 0, 0},
     {"RECord:ROWS?", recordRows, 0, 0},
+    {"ALARm:EVENts?", alarmEvents, 0, 0},
     {"CALibration:LOAD", loadCalibration, 1, 1},
     {"CALibration:SAVE", saveCalibration, 1, 1},
 };

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "acquire/acquisition.h"
 #include "record/calibration.h"
@@ -43,6 +44,8 @@ public:
     virtual void stopRecording() = 0;
     virtual bool recording() const = 0;
     virtual uint64_t rowsWritten() const = 0;
+    // The session's last notes (alarm events), oldest first.
+    virtual std::vector<std::string> notes() const = 0;
 };
 
 }  // namespace remote

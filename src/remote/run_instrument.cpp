@@ -29,4 +29,6 @@ void RunInstrument::stopRecording() { session_.stopRecording(); }
 bool RunInstrument::recording() const { return session_.recording(); }
 uint64_t RunInstrument::rowsWritten() const { return session_.rowsWritten(); }
 
+std::vector<std::string> RunInstrument::notes() const { return {session_.notes().begin(), session_.notes().end()}; }
+
 }  // namespace remote

@@ -37,6 +37,7 @@ public:
     void stopRecording() override;
     bool recording() const override;
     uint64_t rowsWritten() const override;
+    std::vector<std::string> notes() const override;
 
 private:
     acquire::Acquisition& acquisition_;

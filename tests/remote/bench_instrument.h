@@ -65,6 +65,8 @@ public:
     void stopRecording() override { session_.stopRecording(); }
     bool recording() const override { return session_.recording(); }
     uint64_t rowsWritten() const override { return session_.rowsWritten(); }
+    std::vector<std::string> notes() const override { return {session_.notes().begin(), session_.notes().end()}; }
+    void note(const std::string& text) { session_.note(text); }
 
     // A cycle completed by the run.
     void complete(const record::Cycle& cycle) {

@@ -232,6 +232,17 @@ TEST_F(Remote, ErrorQueueHoldsSixteenAndThenReportsOverflow) {
     EXPECT_EQ(send("SYST:ERR:NEXT?"), "0,\"No error\"");
 }
 
+// The alarms' events as the session keeps them, each a quoted string.
+TEST_F(Remote, AlarmEventsAreListedOldestFirst) {
+    EXPECT_EQ(send("ALAR:EVEN?"), "\"\"");
+    instrument_.note("alarm over 1 fired 2026-12-13T11:40:01.423Z 4.61");
+    instrument_.note("alarm \"q\" cleared 2026-12-13T11:40:02.723Z 4.2");
+    EXPECT_EQ(send("alarm:events?"),
+              "\"alarm over 1 fired 2026-12-13T11:40:01.423Z 4.61\",\"alarm \"\"q\"\" cleared 2026-12-13T11:40:02.723Z "
+              "4.2\"");
+    EXPECT_EQ(errors(), "");
+}
+
 TEST_F(Remote, RecordsIntoANewFileOfTheFolderOnly) {
     send("ROUT:CIRC (@1);INIT");
     EXPECT_EQ(send("REC:FILE \"run.csv\";REC:FILE?"), "\"run.csv\"");
