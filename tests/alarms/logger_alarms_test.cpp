@@ -6,12 +6,15 @@
 
 #include <sys/stat.h>
 
+#include <csignal>
+
 #include <QDir>
 #include <QRegularExpression>
 #include <QStringList>
 #include <fstream>
 
 #include "program_run.h"
+#include "real_clients.h"
 #include "record/csv_reader.h"
 #include "simulator_process.h"
 
@@ -100,6 +103,33 @@ TEST(LoggerAlarms, WithoutFailOnAlarmTheStatusIsAsBefore) {
     ASSERT_EQ(run.wait(), 0) << run.err();
     EXPECT_NE(run.err().find("\nalarm high fired "), std::string::npos) << run.err();
     EXPECT_EQ(run.err().find("alarm high cleared"), std::string::npos) << run.err();
+}
+
+// lxi from Debian asks the logger's remote control for the events.
+TEST(LoggerAlarms, ARemoteClientReadsTheEvents) {
+    ProgramRun run;
+    writeText(run.file("rules.json"),
+              R"({"version": 1, "rules": [{"name": "any", "circuit": 1, "quantity": "current", "above": -1000}]})");
+    const int port = freePort();
+    run.start({"--headless", "--simulate", "--circuits", "1", "--record", run.file("rec.csv"), "--duration", "60",
+               "--alarms", run.file("rules.json"), "--remote", "127.0.0.1:" + std::to_string(port)});
+    ASSERT_TRUE(listening(port, std::chrono::seconds(20))) << run.err();
+    const std::vector<std::string> lxi = {
+        "lxi",   "scpi",      "--address", "127.0.0.1",    "--port", std::to_string(port),
+        "--raw", "--timeout", "5",         "ALARm:EVENts?"};
+    ToolRun asked;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    do {
+        asked = runTool(lxi, 20);
+    } while (asked.output.find("alarm any fired") == std::string::npos && std::chrono::steady_clock::now() < deadline);
+    run.signal(SIGTERM);
+    ASSERT_EQ(run.wait(), 0) << run.err();
+    EXPECT_EQ(asked.status, 0) << asked.output;
+    const record::Recording recording = readBack(run.file("rec.csv"));
+    ASSERT_FALSE(recording.rows.empty());
+    // The first cycle fires it; its value is the row's current.
+    const std::string line = "\"alarm any fired " + recording.rows[0].time + " ";
+    EXPECT_EQ(asked.output.rfind(line, 0), 0U) << asked.output;
 }
 
 TEST(LoggerAlarms, ABadRulesFileIsAUsageErrorAndNothingRuns) {
