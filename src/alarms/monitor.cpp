@@ -84,7 +84,6 @@ void Monitor::note(std::size_t rule, int64_t utcMs, std::string text) {
 void Monitor::startCapture(std::size_t rule, const record::Cycle& cycle) {
     const record::History& history = session_.history();
     Collecting c;
-    c.rule = rule;
     c.postLeft = settings_.postCycles;
     c.capture.ruleName = rules_.rules()[rule].name;
     c.capture.path = captureFileName(session_.recording() ? session_.fileName() : std::string(), c.capture.ruleName,

@@ -50,7 +50,8 @@ public:
             QObject* parent = nullptr);
     ~Monitor() override;
 
-    // Replaces the rules (states start afresh); captures under way are kept.
+    // Replaces the rules (states start afresh); captures under way are
+    // written with the cycles they hold.
     void arm(std::vector<Rule> rules);
     const RuleSet& rules() const { return rules_; }
 
@@ -80,7 +81,6 @@ signals:
 private:
     struct Collecting {
         Capture capture;
-        std::size_t rule = 0;
         std::size_t postLeft = 0;
     };
     void act(const Transition& transition, const record::Cycle& cycle);
