@@ -4,13 +4,19 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <vector>
 
+#include "acquire/acquisition.h"
+#include "alarms/monitor.h"
 #include "alarms/rule_set.h"
+#include "link/sim/simulated_driver.h"
 #include "measure/limits.h"
 #include "record/cycle.h"
+#include "record/session.h"
 #include "record/statistics.h"
 
 namespace {
@@ -77,6 +83,54 @@ void BM_FiftyRulesPerCycle(benchmark::State& state) {
 }
 BENCHMARK(BM_FiftyRulesPerCycle)->Unit(benchmark::kMicrosecond);
 
+// The collect path's share of a capture: the cycle that fires an alarm with
+// the capture action, whose 120 cycles (119 from history and the event's)
+// are then written on the pool thread. The rule fires and clears by turns.
+void BM_CycleThatStartsACapture(benchmark::State& state) {
+    boardlink::ControllerLink link(
+        std::make_shared<boardlink::sim::SimulatedDriver>(std::make_shared<boardlink::sim::SimulatedBoard>()));
+    acquire::Acquisition acquisition(link);
+    record::Session session(1024);
+    const std::string folder = "/tmp/cs-alarms-bench";
+    std::filesystem::create_directories(folder);
+    std::string error;
+    if (state.range(0) != 0)
+        session.startRecording(folder + "/run.csv", {"simulated"}, record::ExistingFile::Replace, error);
+    alarms::MonitorSettings settings;
+    settings.preCycles = 119;
+    settings.postCycles = 0;
+    alarms::Monitor monitor(acquisition, session, settings);
+    alarms::Rule rule;
+    rule.name = "high";
+    rule.circuit = 1;
+    rule.quantity = alarms::Quantity::Current;
+    rule.above = 0;
+    rule.actions = alarms::kEvent | alarms::kCapture;
+    monitor.arm({rule});
+    int i = 0;
+    for (; i < 200; ++i) session.add(cycleAt(i));
+    for (auto _ : state) {
+        state.PauseTiming();
+        record::Cycle low = cycleAt(i++);
+        low.loads[0].current = -1;  // clears
+        session.add(low);
+        monitor.onCycle(low);
+        const record::Cycle high = cycleAt(i++);
+        session.add(high);
+        state.ResumeTiming();
+        monitor.onCycle(high);  // fires: the capture is handed to the pool
+    }
+    monitor.windDown();
+    std::filesystem::remove_all(folder);
+}
+// Argument: 1 with a recording (the event line is written too), 0 without.
+BENCHMARK(BM_CycleThatStartsACapture)->Unit(benchmark::kMicrosecond)->Iterations(200)->Arg(1)->Arg(0);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
