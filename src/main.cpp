@@ -135,6 +135,10 @@ int runHeadless(int argc, char** argv, const core::CommandLine& options, std::op
         if (session.statistics().has(n)) circuits = static_cast<uint8_t>(circuits | (1U << (n - 1)));
     }
     std::fputs(headless::summaryText(session.statistics(), circuits, recording).c_str(), stderr);
+    if (const uint64_t dropped = logger.alarmEventsDropped(); dropped > 0) {
+        std::fprintf(stderr, "(%llu earlier alarm events not listed)\n",
+                     static_cast<unsigned long long>(dropped));
+    }
     for (const alarms::Event& event : logger.alarmEvents())
         std::fprintf(stderr, "%s\n", alarms::eventText(event).c_str());
     return status;

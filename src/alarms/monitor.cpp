@@ -64,6 +64,10 @@ void Monitor::act(const Transition& t, const record::Cycle& cycle) {
 void Monitor::addEvent(Event event) {
     session_.note(eventText(event));
     qCInfo(alarmsLog, "%s", eventText(event).c_str());
+    if (events_.size() == kEventsKept) {
+        events_.pop_front();
+        ++eventsDropped_;
+    }
     events_.push_back(std::move(event));
     emit eventAdded(events_.back());
 }

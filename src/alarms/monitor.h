@@ -4,6 +4,7 @@
 #include <QThreadPool>
 #include <chrono>
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -72,7 +73,10 @@ public:
     // (each up to its time limit).
     void windDown();
 
-    const std::vector<Event>& events() const { return events_; }
+    // The last kEventsKept events, oldest first; how many went before them.
+    static constexpr std::size_t kEventsKept = 1000;
+    const std::deque<Event>& events() const { return events_; }
+    uint64_t eventsDropped() const { return eventsDropped_; }
     bool anyFired() const { return anyFired_; }
 
 signals:
@@ -101,7 +105,9 @@ private:
     std::vector<Transition> transitions_;
     std::vector<Collecting> collecting_;
     bool stopWaiting_ = false;  // until the captures collecting are complete
-    std::vector<Event> events_;
+    // Bounded: an alarm that flaps all weekend must not grow the program.
+    std::deque<Event> events_;
+    uint64_t eventsDropped_ = 0;
     bool anyFired_ = false;
     bool stopped_ = false;
     StopHandler onStop_;

@@ -89,7 +89,8 @@ void Logger::armAlarms(alarms::AlarmOptions options) {
 }
 
 std::vector<alarms::Event> Logger::alarmEvents() const {
-    return alarms_ ? alarms_->events() : std::vector<alarms::Event>();
+    if (!alarms_) return {};
+    return {alarms_->events().begin(), alarms_->events().end()};
 }
 
 // The window's load handler, for the words the worker and the formulas read.

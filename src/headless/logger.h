@@ -56,8 +56,10 @@ public:
     // Arms the alarms before run(). Their stop action, and any fired alarm
     // under --fail-on-alarm, ends the run.
     void armAlarms(alarms::AlarmOptions options);
-    // What the alarms did, oldest first.
+    // What the alarms did, oldest first (the last Monitor::kEventsKept).
     std::vector<alarms::Event> alarmEvents() const;
+    // How many events went before those.
+    uint64_t alarmEventsDropped() const { return alarms_ ? alarms_->eventsDropped() : 0; }
 
 private:
     void prepareState();

@@ -21,7 +21,8 @@ QString timeText(double utcSeconds) {
 
 }  // namespace
 
-void markEvent(TrendPlots& plots, const TrendEvent& event) {
+std::vector<QCPAbstractItem*> markEvent(TrendPlots& plots, const TrendEvent& event) {
+    std::vector<QCPAbstractItem*> items;
     const QPen pen(QColor(200, 0, 0), 1, Qt::DashLine);
     for (Quantity q : {Quantity::Current, Quantity::Voltage}) {
         QCPAxisRect* rect = plots.rectFor(q);
@@ -35,6 +36,7 @@ void markEvent(TrendPlots& plots, const TrendEvent& event) {
         }
         line->point1->setCoords(event.utcSeconds, 0);
         line->point2->setCoords(event.utcSeconds, 1);
+        items.push_back(line);
     }
     QCPAxisRect* top = plots.rectFor(Quantity::Current);
     auto* label = new QCPItemText(&plots);
@@ -46,6 +48,8 @@ void markEvent(TrendPlots& plots, const TrendEvent& event) {
     label->setPositionAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setColor(QColor(200, 0, 0));
     label->setText(event.name);
+    items.push_back(label);
+    return items;
 }
 
 EventList::EventList(QWidget* parent) : QWidget(parent) {
@@ -71,6 +75,7 @@ EventList::EventList(QWidget* parent) : QWidget(parent) {
 }
 
 void EventList::add(const TrendEvent& event) {
+    if (table_->rowCount() == kRowsKept) table_->removeRow(0);
     const int r = table_->rowCount();
     table_->insertRow(r);
     const QString cells[] = {timeText(event.utcSeconds), event.name,

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <vector>
 
+class QCPAbstractItem;
 class QCustomPlot;
 class QTableWidget;
 
@@ -21,15 +22,17 @@ struct TrendEvent {
     bool marked = true;  // a line on the time axis (false: only listed)
 };
 
-// Draws a vertical line with the event's name through both plots at its time.
-void markEvent(TrendPlots& plots, const TrendEvent& event);
+// Draws a vertical line with the event's name through both plots at its
+// time; returns the items it added to the plots.
+std::vector<QCPAbstractItem*> markEvent(TrendPlots& plots, const TrendEvent& event);
 
-// The events listed: time, name, circuit, value; Copy puts them on the
+// The events listed (the last kRowsKept): time, name, circuit, value; Copy puts them on the
 // clipboard as tab-separated lines.
 class EventList : public QWidget {
     Q_OBJECT
 
 public:
+    static constexpr int kRowsKept = 1000;
     explicit EventList(QWidget* parent = nullptr);
 
     void add(const TrendEvent& event);

@@ -232,7 +232,13 @@ void TrendWindow::askExportSpan() {
 }
 
 void TrendWindow::addEvent(const TrendEvent& event) {
-    if (event.marked) markEvent(*plots_, event);
+    if (event.marked) {
+        marks_.push_back(markEvent(*plots_, event));
+        if (marks_.size() > static_cast<std::size_t>(EventList::kRowsKept)) {
+            for (QCPAbstractItem* item : marks_.front()) plots_->removeItem(item);
+            marks_.pop_front();
+        }
+    }
     events_->add(event);
     throttle_->request();
 }

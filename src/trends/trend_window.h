@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QWidget>
+#include <deque>
+#include <vector>
 
 #include "record/csv_recorder.h"
 #include "trends/event_marks.h"
@@ -97,6 +99,7 @@ private:
     StatisticsTable* table_ = nullptr;
     RecordingBar* recordingBar_ = nullptr;
     EventList* events_ = nullptr;
+    std::deque<std::vector<QCPAbstractItem*>> marks_;  // of the events listed
     QSplitter* splitter_ = nullptr;
     QComboBox* spanBox_ = nullptr;
     QPushButton* followButton_ = nullptr;

@@ -184,6 +184,20 @@ TEST_F(MonitorTest, TheCommandGetsTheAlarmInItsEnvironmentAndItsFailuresAreEvent
     EXPECT_TRUE(inRecording);
 }
 
+// An alarm that flaps all run long keeps the program's memory flat; the
+// recording still has every event.
+TEST_F(MonitorTest, KeepsTheLastThousandEvents) {
+    auto m = monitor({}, {overcurrent(alarms::kEvent)});
+    for (int i = 0; i < 2100; ++i) feed(*m, i, i % 2 == 0 ? 5.0F : 1.0F);
+    ASSERT_EQ(m->events().size(), alarms::Monitor::kEventsKept);
+    EXPECT_EQ(m->eventsDropped(), 1100U);
+    EXPECT_EQ(m->events().back().utcMs, 1'800'000'000'000 + 2099 * 1000);
+    int lines = 0;
+    for (const std::string& line : linesOf(recording)) lines += line.rfind("# alarm ", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(lines, 2100);
+    EXPECT_EQ(session.notes().size(), record::Session::kNotesKept);
+}
+
 TEST_F(MonitorTest, WindingDownWritesACaptureThatWasStillCollecting) {
     alarms::MonitorSettings settings;
     settings.preCycles = 1;
