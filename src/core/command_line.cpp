@@ -30,6 +30,13 @@ std::string setFlagOnce(bool& flag, const char* name) {
     return {};
 }
 
+// Secrets never come from the command line, where every user of the machine
+// can read them in the process list: refused with where they go instead.
+std::string refuseSecret(const char* name, const char* variable) {
+    return std::string(name) + " is refused: a secret on the command line is visible to every user; set " + variable +
+           " in the environment instead";
+}
+
 const OwnOption kOwnOptions[] = {
     {"--simulate", nullptr, [](CommandLine& r, const std::string&) { return chooseLink(r, Backend::Simulated, {}); }},
     {"--port", "a device path",
@@ -48,10 +55,37 @@ const OwnOption kOwnOptions[] = {
      [](CommandLine& r, const std::string& v) { return takeValueOnce(r.gain, "--gain", v); }},
     {"--overwrite", nullptr,
      [](CommandLine& r, const std::string&) { return setFlagOnce(r.overwrite, "--overwrite"); }},
+    {"--mqtt", "a broker URL such as mqtt://host:1883",
+     [](CommandLine& r, const std::string& v) { return takeValueOnce(r.mqttUrl, "--mqtt", v); }},
+    {"--mqtt-ca", "a CA certificate file",
+     [](CommandLine& r, const std::string& v) { return takeValueOnce(r.mqttCa, "--mqtt-ca", v); }},
+    {"--mqtt-user", "a user name",
+     [](CommandLine& r, const std::string& v) { return takeValueOnce(r.mqttUser, "--mqtt-user", v); }},
+    {"--mqtt-topic", "a topic root such as lab/rack1/board7",
+     [](CommandLine& r, const std::string& v) { return takeValueOnce(r.mqttTopic, "--mqtt-topic", v); }},
+    {"--mqtt-queue", "a number of cycles",
+     [](CommandLine& r, const std::string& v) { return takeValueOnce(r.mqttQueue, "--mqtt-queue", v); }},
+    {"--mqtt-password", nullptr,
+     [](CommandLine&, const std::string&) { return refuseSecret("--mqtt-password", "CURRENTSENSE_MQTT_PASSWORD"); }},
+    {"--influx", "a database write URL such as http://host:8428/write",
+     [](CommandLine& r, const std::string& v) { return takeValueOnce(r.influxUrl, "--influx", v); }},
+    {"--influx-token", nullptr,
+     [](CommandLine&, const std::string&) { return refuseSecret("--influx-token", "CURRENTSENSE_INFLUX_TOKEN"); }},
 };
+
+std::string checkPublishing(const CommandLine& c) {
+    if (!c.mqttUrl.empty()) return {};
+    const char* mqttOnly = !c.mqttCa.empty()      ? "--mqtt-ca"
+                           : !c.mqttUser.empty()  ? "--mqtt-user"
+                           : !c.mqttTopic.empty() ? "--mqtt-topic"
+                           : !c.mqttQueue.empty() ? "--mqtt-queue"
+                                                  : nullptr;
+    return mqttOnly ? std::string(mqttOnly) + " belongs to --mqtt URL" : std::string();
+}
 
 // Whether the options given fit together; the first misfit, or nothing.
 std::string checkCombination(const CommandLine& c) {
+    if (std::string error = checkPublishing(c); !error.empty()) return error;
     if (!c.headless) {
         const char* loggerOnly = !c.circuits.empty()   ? "--circuits"
                                  : !c.duration.empty() ? "--duration"
@@ -136,7 +170,11 @@ std::string takeOwnOption(const OwnOption& option, const Split& split, const std
                           std::size_t& i, CommandLine& result) {
     std::string value;
     if (!option.valueName) {
-        if (split.hasInlineValue) return split.name + " takes no value";
+        if (split.hasInlineValue) {
+            // An option that refuses a secret says why, whatever follows it.
+            const std::string refused = option.apply(result, {});
+            return refused.empty() ? split.name + " takes no value" : refused;
+        }
     } else {
         if (split.hasInlineValue) {
             value = split.inlineValue;
@@ -224,6 +262,20 @@ std::string usageText(const std::string& programName) {
            "  3 no board identified itself; 4 the board stopped answering (the rows up to\n"
            "  then are kept); 5 FILE cannot be written, already exists, or a write failed.\n"
            "  A failure prints one line on stderr.\n"
+           "\n"
+           "Publishing (window and logger; a collector that is away never slows a run):\n"
+           "  --mqtt URL          publish each cycle to an MQTT broker: mqtt://host[:1883]\n"
+           "                      or mqtts://host[:8883] (TLS)\n"
+           "  --mqtt-ca FILE      the CA certificate a TLS broker is checked against\n"
+           "  --mqtt-user NAME    log in as NAME; the password only from the environment\n"
+           "                      variable CURRENTSENSE_MQTT_PASSWORD\n"
+           "  --mqtt-topic ROOT   topics ROOT/cycle and ROOT/status (default\n"
+           "                      currentsense/<hostname>/<board>)\n"
+           "  --mqtt-queue N      cycles kept while the broker is away (default 100000);\n"
+           "                      beyond that the oldest are dropped and counted\n"
+           "  --influx URL        write to a time-series database: http://host:8428/write,\n"
+           "                      http://host:8086/write?db=DB or .../api/v2/write?org=O&bucket=B\n"
+           "                      (token from CURRENTSENSE_INFLUX_TOKEN)\n"
            "\n"
            "  --help              this text\n"
            "  --version           the program's version\n"

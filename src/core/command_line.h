@@ -20,6 +20,15 @@ struct CommandLine {
     std::string calibrationPath;  // loaded at start, after the defaults
     bool trends = false;          // window only: open the Trends window at start
 
+    // Publishing, window and logger; kept as typed (publish::readSettings
+    // reads them). Empty: not given.
+    std::string mqttUrl;
+    std::string mqttCa;
+    std::string mqttUser;
+    std::string mqttTopic;
+    std::string mqttQueue;
+    std::string influxUrl;
+
     // Headless logger only. The values are kept as typed: reading them
     // belongs to the logger (headless::readSettings), which knows their forms.
     bool headless = false;
