@@ -14,6 +14,8 @@
 #include "headless/settings.h"
 #include "headless/stop_signals.h"
 #include "headless/summary.h"
+#include "link/backends/board_claim.h"
+#include "link/backends/board_listing.h"
 #include "link/backends/serial_driver.h"
 #include "link/backends/usb_driver.h"
 #include "link/controller_link.h"
@@ -37,10 +39,27 @@ std::shared_ptr<boardlink::Driver> makeDriver(const core::CommandLine& options) 
         case core::Backend::Usb:
             break;
     }
-    return std::make_shared<boardlink::UsbDriver>();
+    return std::make_shared<boardlink::UsbDriver>(boardlink::makeFtdiBus(), options.board);
 }
 
 void printProblem(const std::string& line) { std::fprintf(stderr, "currentsense: %s\n", line.c_str()); }
+
+// --list: one line per attached FTDI controller; none is status 3, as a
+// logger that finds no board ends.
+int listAttached() {
+    std::vector<boardlink::ListedBoard> boards;
+    std::string whyNot;
+    if (!boardlink::listBoards(&boardlink::makeFtdiBus, boardlink::BoardLock::defaultFolder(), boards, whyNot)) {
+        printProblem(whyNot);
+        return headless::kNoBoard;
+    }
+    if (boards.empty()) {
+        printProblem("no FTDI controller is attached");
+        return headless::kNoBoard;
+    }
+    for (const boardlink::ListedBoard& board : boards) std::printf("%s\n", boardlink::listingLine(board).c_str());
+    return 0;
+}
 
 int runWindow(int argc, char** argv, const core::CommandLine& options,
               const std::optional<record::Calibration>& calibration) {
@@ -130,6 +149,17 @@ int main(int argc, char** argv) {
             return kUsageError;
         }
         calibration = std::move(load.calibration);
+    }
+
+    if (options.list) return listAttached();
+    // Held until the program ends, so that no second program drives the board.
+    boardlink::BoardLock boardLock;
+    if (options.backend != core::Backend::Simulated) {
+        const std::string refusal = boardlink::claimBoard(options.board, options.port, boardLock);
+        if (!refusal.empty()) {
+            printProblem(refusal);
+            return options.headless ? headless::kNoBoard : 1;
+        }
     }
 
     if (options.headless) return runHeadless(argc, argv, options, std::move(calibration));

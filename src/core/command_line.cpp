@@ -12,7 +12,9 @@ struct OwnOption {
 };
 
 std::string chooseLink(CommandLine& result, Backend backend, const std::string& port) {
-    if (result.backend != Backend::Usb) return "choose one link: --simulate or --port, once";
+    if (result.backend != Backend::Usb || !result.board.empty()) {
+        return "choose one link: --simulate, --port or --board, once";
+    }
     result.backend = backend;
     result.port = port;
     return {};
@@ -41,6 +43,12 @@ const OwnOption kOwnOptions[] = {
     {"--simulate", nullptr, [](CommandLine& r, const std::string&) { return chooseLink(r, Backend::Simulated, {}); }},
     {"--port", "a device path",
      [](CommandLine& r, const std::string& path) { return chooseLink(r, Backend::Serial, path); }},
+    {"--board", "an FTDI serial number (see --list)",
+     [](CommandLine& r, const std::string& v) {
+         if (r.backend != Backend::Usb) return std::string("choose one link: --simulate, --port or --board, once");
+         return takeValueOnce(r.board, "--board", v);
+     }},
+    {"--list", nullptr, [](CommandLine& r, const std::string&) { return setFlagOnce(r.list, "--list"); }},
     {"--record", "a file name (- for standard output)",
      [](CommandLine& r, const std::string& v) { return takeValueOnce(r.recordPath, "--record", v); }},
     {"--calibration", "a file name",
@@ -86,6 +94,9 @@ std::string checkPublishing(const CommandLine& c) {
 // Whether the options given fit together; the first misfit, or nothing.
 std::string checkCombination(const CommandLine& c) {
     if (std::string error = checkPublishing(c); !error.empty()) return error;
+    if (c.list && (c.backend != Backend::Usb || !c.board.empty() || c.headless || !c.recordPath.empty())) {
+        return "--list goes alone: it prints the attached controllers and ends";
+    }
     if (!c.headless) {
         const char* loggerOnly = !c.circuits.empty()   ? "--circuits"
                                  : !c.duration.empty() ? "--duration"
@@ -239,6 +250,11 @@ std::string usageText(const std::string& programName) {
            "  (no option)         the board on USB: the first FTDI controller attached\n"
            "  --port PATH         the board's controller as a serial port, e.g. /dev/ttyUSB0\n"
            "  --simulate          a simulated EVK21 board built into the program\n"
+           "  --board SERIAL      the board on USB whose FTDI controller has this serial\n"
+           "                      number; a board another program uses is refused\n"
+           "  --list              print the attached FTDI controllers, whether an EVK21\n"
+           "                      board answers on each (one not in use), and end\n"
+           "                      (status 3 when there is none)\n"
            "\n"
            "Window:\n"
            "  --record FILE       record the readings to a CSV file from the first START\n"
@@ -305,7 +321,7 @@ std::string linkText(const CommandLine& options) {
         case Backend::Usb:
             break;
     }
-    return "usb";
+    return options.board.empty() ? "usb" : "usb " + options.board;
 }
 
 }  // namespace core

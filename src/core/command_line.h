@@ -13,6 +13,8 @@ struct CommandLine {
     Action action = Action::Run;
     Backend backend = Backend::Usb;
     std::string port;   // Serial only
+    std::string board;  // Usb only: the controller's FTDI serial number (--board); "" the first one
+    bool list = false;  // --list: print the attached controllers and end
     std::string error;  // Error only: one line, without the program name
 
     // Window and headless logger. Empty: not given.

@@ -72,7 +72,7 @@ std::string boardName(const core::CommandLine& options) {
         case core::Backend::Usb:
             break;
     }
-    return "usb";
+    return options.board.empty() ? "usb" : options.board;
 }
 
 std::string topicLevel(const std::string& name) {
