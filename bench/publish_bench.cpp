@@ -104,6 +104,18 @@ void PublishCycleMqtt(benchmark::State& state) {
 }
 BENCHMARK(PublishCycleMqtt)->Iterations(10000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+// The queue alone: what the collect path pays without waking anyone.
+void QueueOneReading(benchmark::State& state) {
+    publish::BoundedQueue<publish::Reading> queue(100000);
+    const record::Cycle cycle = cycleNumber(1);
+    publish::Reading out;
+    for (auto _ : state) {
+        queue.push(publish::Reading::of(cycle));
+        queue.pop(out);
+    }
+}
+BENCHMARK(QueueOneReading);
+
 // The formatting the sender thread does per cycle (off the collect path).
 void FormatSixCircuitLines(benchmark::State& state) {
     const publish::Reading reading = publish::Reading::of(cycleNumber(1));

@@ -1,6 +1,8 @@
 #include "publish/mqtt_publisher.h"
 
 #include <mosquitto.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <cstring>
@@ -254,6 +256,12 @@ bool MqttPublisher::handOver(const std::string& topic, const std::string& payloa
 }
 
 void MqttPublisher::sendLoop() {
+    // Batch work: woken by the collect path, the sender must not take the
+    // processor from it there and then (a thread of the normal policy would
+    // preempt its waker, and the collect step would pay for the whole send).
+    // A batch thread runs on a free core or once the collect step is done.
+    sched_param batch{};
+    pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
     std::unique_lock<std::mutex> lock(mutex_);
     if (!loopStarted_ && !connectFirstTime(lock)) return;
     uint64_t lastQueued = 0;
