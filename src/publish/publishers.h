@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QObject>
 #include <chrono>
 #include <memory>
 #include <string>
 
 #include "publish/publish_settings.h"
 
+namespace acquire {
+class Acquisition;
+}
 namespace record {
 struct Cycle;
 }
@@ -27,6 +31,11 @@ public:
     bool start(std::string& error);
     bool empty() const { return !mqtt_ && !database_; }
 
+    // Publishes what `acquisition` does from now on: each cycle, each change
+    // of the run's state and the board's identification. The connections end
+    // with this object; `acquisition` may outlive it.
+    void watch(acquire::Acquisition& acquisition);
+
     // The collect path: queues only.
     void publish(const record::Cycle& cycle);
     // "acquiring", "paused", "choosing".
@@ -44,6 +53,7 @@ private:
     std::unique_ptr<MqttPublisher> mqtt_;
     std::unique_ptr<DatabasePublisher> database_;
     bool stopped_ = false;
+    QObject watcher_;  // the context of the connections watch() makes
 };
 
 }  // namespace publish
