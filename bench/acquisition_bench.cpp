@@ -48,7 +48,7 @@ void Acquiring(benchmark::State& state) {
         w.board->setCommandObserver([times](const boardlink::sim::Command& c) {
             if (c.kind == boardlink::sim::Command::Kind::Scan) times->record();
         });
-        for (int n = 1; n <= 6; ++n) w.form->circuit(n).check->setChecked(true);
+        for (int n = 1; n <= 6; ++n) panel::ui(*w.form).circuit(n).check->setChecked(true);
         w.form->show();
         w.form->Command_START_Click();
         bench::runEventLoop(300);  // settle: the first steps and a tick or two

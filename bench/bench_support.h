@@ -18,6 +18,7 @@
 #include "link/controller_link.h"
 #include "link/sim/simulated_driver.h"
 #include "panel/FormMain.h"
+#include "panel/form_view.h"
 #include "panel/fonts.h"
 
 namespace bench {
@@ -44,14 +45,16 @@ struct SimulatedWindow {
         driver = std::make_shared<sim::SimulatedDriver>(board);
         driver->setInstantReads(instantReads);
         link = std::make_unique<ControllerLink>(driver);
-        form = std::make_unique<panel::FormMain>(*link);
+        acquisition = std::make_unique<acquire::Acquisition>(*link);
+        form = std::make_unique<panel::FormMain>(*acquisition);
         form->Form_Load();
     }
-    ~SimulatedWindow() { form.reset(); }  // stops and joins any worker first
+    ~SimulatedWindow() { form.reset(); }  // before the run, which joins any worker
 
     std::shared_ptr<boardlink::sim::SimulatedBoard> board;
     std::shared_ptr<boardlink::sim::SimulatedDriver> driver;
     std::unique_ptr<boardlink::ControllerLink> link;
+    std::unique_ptr<acquire::Acquisition> acquisition;
     std::unique_ptr<panel::FormMain> form;
 };
 

@@ -22,7 +22,7 @@ void CollectStepHandler(benchmark::State& state) {
     bench::SimulatedWindow w(true);
     const boardlink::CollectNotice notice = replyOfStep(static_cast<int16_t>(state.range(0)));
     for (auto _ : state) w.form->collect(notice);
-    benchmark::DoNotOptimize(w.form->VoltageReadCH09);
+    benchmark::DoNotOptimize(w.form->state().VoltageReadCH09);
 }
 BENCHMARK(CollectStepHandler)->ArgName("step")->Arg(1)->Arg(0);
 
@@ -30,13 +30,13 @@ BENCHMARK(CollectStepHandler)->ArgName("step")->Arg(1)->Arg(0);
 // posts, dispatched by the event loop, clicking CollectDone.
 void CollectStepQueued(benchmark::State& state) {
     bench::SimulatedWindow w(true);
-    w.form->MAINtimer->stop();  // only the notification in the queue
+    panel::ui(*w.form).MAINtimer->stop();  // only the notification in the queue
     const boardlink::CollectNotice notice = replyOfStep(static_cast<int16_t>(state.range(0)));
     for (auto _ : state) {
-        w.form->postCollect(notice);
+        w.acquisition->postCollect(notice);
         QCoreApplication::processEvents();
     }
-    benchmark::DoNotOptimize(w.form->VoltageReadCH00);
+    benchmark::DoNotOptimize(w.form->state().VoltageReadCH00);
 }
 BENCHMARK(CollectStepQueued)->ArgName("step")->Arg(1)->Arg(0);
 

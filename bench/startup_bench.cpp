@@ -30,7 +30,8 @@ int runChild(int argc, char** argv) {
     auto driver = std::make_shared<boardlink::sim::SimulatedDriver>(std::make_shared<boardlink::sim::SimulatedBoard>());
     driver->setInstantReads(true);
     boardlink::ControllerLink link(driver);
-    panel::FormMain form(link);
+    acquire::Acquisition acquisition(link);
+    panel::FormMain form(acquisition);
     form.Form_Load();
     form.show();
     while (!form.windowHandle() || !form.windowHandle()->isExposed()) {

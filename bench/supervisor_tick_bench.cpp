@@ -12,20 +12,20 @@ namespace {
 void SupervisorTickAcquiringSix(benchmark::State& state) {
     bench::SimulatedWindow w(true);
     panel::FormMain& f = *w.form;
-    for (int n = 1; n <= 6; ++n) f.circuit(n).check->setChecked(true);
+    for (int n = 1; n <= 6; ++n) panel::ui(f).circuit(n).check->setChecked(true);
     f.show();
     // The worker posts its first collect step and waits for it: it is running,
     // so the tick does no identification, as while acquiring.
     f.Command_START_Click();
-    f.MAINtimer->stop();  // ticks are driven here
+    panel::ui(f).MAINtimer->stop();  // ticks are driven here
     double drift = 0;
     for (auto _ : state) {
         // New readings each tick, so every box gets a new text as it would.
         drift += 1e-5;
-        for (int step = 0; step < 13; ++step) f.*measure::kStepInput[step] = 0.1 * step + drift;
+        for (int step = 0; step < 13; ++step) f.state().*measure::kStepInput[step] = 0.1 * step + drift;
         f.MAINtimer_Timer();
     }
-    benchmark::DoNotOptimize(f.Current1);
+    benchmark::DoNotOptimize(f.state().VoltageReadCH00);
 }
 BENCHMARK(SupervisorTickAcquiringSix)->Unit(benchmark::kMicrosecond);
 

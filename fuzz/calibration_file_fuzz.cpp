@@ -12,7 +12,7 @@
 namespace {
 
 void checkUsable(const record::Calibration& c) {
-    FUZZ_CHECK(record::isGain(c.gain));
+    FUZZ_CHECK(core::isGain(c.gain));
     for (const auto* values : {&c.currentFactor, &c.voltageFactor, &c.currentOffset, &c.voltageOffset}) {
         for (float v : *values) FUZZ_CHECK(std::isfinite(v));
     }

@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 
+#include "acquire/acquisition.h"
+#include "app/window_program.h"
 #include "core/command_line.h"
 #include "headless/logger.h"
 #include "headless/settings.h"
@@ -20,7 +22,6 @@
 #include "link/backends/usb_driver.h"
 #include "link/controller_link.h"
 #include "link/sim/simulated_driver.h"
-#include "app/window_program.h"
 #include "panel/FormMain.h"
 #include "panel/fonts.h"
 #include "record/calibration_file.h"
@@ -66,10 +67,11 @@ int runWindow(int argc, char** argv, const core::CommandLine& options,
     QApplication app(argc, argv);
     panel::registerFontSubstitutes();
     boardlink::ControllerLink link(makeDriver(options));
+    acquire::Acquisition acquisition(link);
 
     int status = 0;
     {
-        app::WindowProgram program(link, record::RecordingInfo{core::linkText(options)});
+        app::WindowProgram program(acquisition, record::RecordingInfo{core::linkText(options)});
         if (!options.recordPath.empty()) {
             std::string error;
             if (!program.recordFromStart(options.recordPath, error)) {
@@ -88,7 +90,7 @@ int runWindow(int argc, char** argv, const core::CommandLine& options,
             printProblem(program.form().failureReason());
             status = 1;
         }
-    }  // the window's destructor ends any worker that is still closing
+    }  // the Acquisition's destructor ends any worker that is still closing
     return status;
 }
 
@@ -108,7 +110,8 @@ int runHeadless(int argc, char** argv, const core::CommandLine& options,
 
     QCoreApplication app(argc, argv);
     boardlink::ControllerLink link(makeDriver(options));
-    headless::Logger logger(link, *settings, std::move(calibration));
+    acquire::Acquisition acquisition(link);
+    headless::Logger logger(acquisition, *settings, std::move(calibration));
     const headless::ExitStatus status = logger.run(stops);
     if (status != headless::kFinished) {
         printProblem(logger.problem());

@@ -75,6 +75,9 @@ public:
     bool start(uint8_t circuits);
     void pause();
     void reset();
+    // Asks a running worker to stop and forgets a pending start, leaving the
+    // run state alone: the program is on its way out.
+    void stopWorker();
     // The Gain and the twelve factors and offsets.
     void setCalibration(const record::Calibration& calibration);
     record::Calibration calibration() const { return record::Calibration::fromPanel(state_); }
@@ -133,11 +136,13 @@ signals:
     void boardStopped(const std::string& reason);
     // A worker has ended (Thread_Running has become 0).
     void workerEnded();
+    // setCalibration() put a calibration in force.
+    void calibrationChanged();
 
 private:
     void collectNext();
     void onWorkerEnded();
-    void startWorker();
+    bool startWorker();
     void changeState(RunState state, bool newRun);
 
     boardlink::ControllerLink& link_;

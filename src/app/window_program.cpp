@@ -1,35 +1,37 @@
 #include "app/window_program.h"
 
 #include <QAction>
-#include <QMenu>
 
+#include "acquire/acquisition.h"
 #include "panel/FormMain.h"
 #include "panel/recording_menu.h"
 #include "trends/trend_window.h"
 
 namespace app {
 
-WindowProgram::WindowProgram(boardlink::ControllerLink& link, record::RecordingInfo info)
-    : info_(info),
-      form_(std::make_unique<panel::FormMain>(link)),
+WindowProgram::WindowProgram(acquire::Acquisition& acquisition, record::RecordingInfo info)
+    : acquisition_(acquisition),
+      info_(info),
+      form_(std::make_unique<panel::FormMain>(acquisition)),
       trends_(std::make_unique<trends::TrendWindow>(session_, info)) {
     recordingMenu_ = new panel::RecordingMenu(*form_, session_, info);
 
     // After the product pages, as the last item of the window's View menu.
-    trendsItem_ = form_->mnuView->addAction(QStringLiteral("Trends…"));
+    trendsItem_ = new QAction(QStringLiteral("Trends…"), this);
+    form_->addViewItem(trendsItem_);
     connect(trendsItem_, &QAction::triggered, this, &WindowProgram::showTrends);
 
-    connect(form_.get(), &panel::FormMain::cycleCompleted, this, &WindowProgram::feed);
+    connect(&acquisition_, &acquire::Acquisition::cycleCompleted, this, &WindowProgram::feed);
     connect(form_.get(), &panel::FormMain::unloaded, this, [this] {
         trends_->close();
         emit finished();
     });
 }
 
-// The Trends window goes first: it reads the session, and the main window's
-// destructor still ends a closing worker whose late steps feed the session.
+// The run outlives the program's windows: its late steps must no longer feed
+// a session and a Trends window that are going.
 WindowProgram::~WindowProgram() {
-    disconnect(form_.get(), &panel::FormMain::cycleCompleted, this, &WindowProgram::feed);
+    disconnect(&acquisition_, &acquire::Acquisition::cycleCompleted, this, &WindowProgram::feed);
     trends_.reset();
     form_.reset();
 }
@@ -44,9 +46,10 @@ void WindowProgram::loadCalibrationAtStart(const record::Calibration& calibratio
 
 void WindowProgram::start() {
     form_->Form_Load();
-    if (calibrationAtStart_ && form_->Initialize == form_->kTrue) recordingMenu_->applyCalibration(*calibrationAtStart_);
+    const bool identified = acquisition_.state().Initialize == core::PanelState::kTrue;
+    if (calibrationAtStart_ && identified) recordingMenu_->applyCalibration(*calibrationAtStart_);
     form_->show();
-    if (trendsAtStart_ && form_->Initialize == form_->kTrue) showTrends();
+    if (trendsAtStart_ && identified) showTrends();
 }
 
 void WindowProgram::showTrends() {

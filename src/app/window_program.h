@@ -9,8 +9,8 @@
 
 class QAction;
 
-namespace boardlink {
-class ControllerLink;
+namespace acquire {
+class Acquisition;
 }
 namespace panel {
 class FormMain;
@@ -30,8 +30,8 @@ class WindowProgram : public QObject {
     Q_OBJECT
 
 public:
-    // `link` must outlive the program.
-    WindowProgram(boardlink::ControllerLink& link, record::RecordingInfo info);
+    // `acquisition` must outlive the program.
+    WindowProgram(acquire::Acquisition& acquisition, record::RecordingInfo info);
     ~WindowProgram() override;
 
     // Records from the first START until the program ends. False with
@@ -58,6 +58,7 @@ signals:
 private:
     void feed(const record::Cycle& cycle);
 
+    acquire::Acquisition& acquisition_;
     record::RecordingInfo info_;
     record::Session session_;
     std::unique_ptr<panel::FormMain> form_;

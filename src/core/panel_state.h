@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -7,6 +8,8 @@ namespace core {
 
 // The six current-sense circuits of the board, numbered 1..6.
 constexpr int kCircuitCount = 6;
+// The thirteen converter inputs the scan reads, one per scan step.
+constexpr int kInputCount = 13;
 
 // The window's own variables. Names and widths follow the board's front-panel
 // conventions so that a reading of the protocol notes maps one to one onto the
@@ -77,5 +80,14 @@ constexpr DefaultCal kDefaultCal[kCircuitCount] = {
     {2.0f, 25.87f}, {4.008f, 25.87f}, {20.0f, 25.87f},
     {1.25f, 25.87f}, {8.065f, 60.17f}, {20.0f, 2.0f}};
 constexpr float kDefaultGain = 10.0f;
+
+// The gains circuit 3's jumpers can set, in the order the gain list shows them.
+constexpr std::array<float, 6> kGains = {10.0f, 12.5f, 20.0f, 25.0f, 40.0f, 50.0f};
+constexpr bool isGain(float gain) {
+    for (float g : kGains) {
+        if (g == gain) return true;
+    }
+    return false;
+}
 
 }  // namespace core

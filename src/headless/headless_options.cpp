@@ -92,12 +92,12 @@ std::optional<float> parseGain(std::string_view text, std::string& error) {
     const bool isNumber = !text.empty() && text.front() >= '0' && text.front() <= '9';
     const auto r = std::from_chars(text.data(), end, value);
     if (isNumber && r.ec == std::errc{} && r.ptr == end) {
-        for (float gain : record::kGains) {
+        for (float gain : core::kGains) {
             if (value == static_cast<double>(gain)) return gain;
         }
     }
     std::string gains;
-    for (float gain : record::kGains) {
+    for (float gain : core::kGains) {
         if (!gains.empty()) gains += ", ";
         gains += record::singleText(gain);
     }

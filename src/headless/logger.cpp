@@ -1,12 +1,10 @@
 #include "headless/logger.h"
 
-#include <QMetaObject>
 #include <algorithm>
-#include <string_view>
 #include <utility>
 
 #include "headless/stop_signals.h"
-#include "measure/reading_code.h"
+#include "acquire/acquisition.h"
 
 namespace headless {
 namespace {
@@ -17,19 +15,26 @@ constexpr std::chrono::milliseconds kLongestWait = std::chrono::hours(24);
 
 }  // namespace
 
-Logger::Logger(boardlink::ControllerLink& link, Settings settings, std::optional<record::Calibration> calibration)
-    : link_(link), settings_(std::move(settings)), calibration_(std::move(calibration)) {
+Logger::Logger(acquire::Acquisition& acquisition, Settings settings, std::optional<record::Calibration> calibration)
+    : acquisition_(acquisition), settings_(std::move(settings)), calibration_(std::move(calibration)) {
     deadlineTimer_.setSingleShot(true);
     deadlineTimer_.setTimerType(Qt::PreciseTimer);
     connect(&deadlineTimer_, &QTimer::timeout, this, &Logger::checkDeadline);
     session_.setErrorHandler([this](const std::string& message) { finish(kCannotRecord, message); });
+    connect(&acquisition_, &acquire::Acquisition::cycleCompleted, this, [this](const record::Cycle& cycle) {
+        if (!finished_) session_.add(cycle);
+    });
+    // The step that shows the board gone ends the run: no cycle is made of
+    // the stale bytes after it.
+    connect(&acquisition_, &acquire::Acquisition::boardStopped, this,
+            [this](const std::string& reason) { finish(kBoardStopped, reason); });
 }
 
-Logger::~Logger() { link_.JoinWorker(); }
+Logger::~Logger() { acquisition_.link().JoinWorker(); }
 
 ExitStatus Logger::run(StopSignals& stops) {
-    if (!link_.IdentifyBoard()) {
-        problem_ = link_.identificationProblem();
+    if (!acquisition_.identify()) {
+        problem_ = acquisition_.identificationProblem();
         return kNoBoard;
     }
     prepareState();
@@ -40,8 +45,7 @@ ExitStatus Logger::run(StopSignals& stops) {
         problem_ = error;
         return kCannotRecord;
     }
-    cycles_.beginStretch(settings_.circuits, true);
-    if (!link_.StartAcquisition(*this)) {
+    if (!acquisition_.start(settings_.circuits)) {
         session_.stopRecording();
         problem_ = "the system refused a thread for the acquisition worker";
         return kNoThread;
@@ -52,53 +56,17 @@ ExitStatus Logger::run(StopSignals& stops) {
     if (settings_.duration) armDeadline(*settings_.duration);
     if (!finished_) loop_.exec();
     stops.stopListening();
-    link_.StopAcquisition();
-    link_.JoinWorker();
+    acquisition_.pause();
+    acquisition_.link().JoinWorker();
     session_.stopRecording();
     return status_;
 }
 
-// The window's load handler and START, for the words the worker and the
-// formulas read.
+// The window's load handler, for the words the worker and the formulas read.
 void Logger::prepareState() {
-    core::LoadDefaultCal(state_);
-    if (calibration_) calibration_->applyTo(state_);
-    if (settings_.gain) state_.Gain = *settings_.gain;
-    link_.CH_Index = 0;
-    link_.FT_InBuf.store("0");
-    state_.DATA_ACQ_State = core::kAcquiring;
-}
-
-// Worker thread. As in the window: the notice waits in a locked queue, the
-// queued call only wakes this thread.
-void Logger::postCollect(boardlink::CollectNotice notice) {
-    notices_.push(std::move(notice));
-    QMetaObject::invokeMethod(this, &Logger::collectNextNotice, Qt::QueuedConnection);
-}
-
-void Logger::collectNextNotice() {
-    if (std::optional<boardlink::CollectNotice> notice = notices_.pop()) collect(*notice);
-}
-
-// The window's collect step, with its supervisor's failure watch in it rather
-// than on a 200 ms tick: the worker waits for this step, so the count cannot
-// move on meanwhile.
-void Logger::collect(const boardlink::CollectNotice& notice) {
-    if (finished_) return;
-    const int step = notice.step;
-    measure::storeReading(state_, step, std::string_view(notice.replyFront.data(), notice.replyFront.size()));
-    // The step that shows the board gone ends the run before it can complete
-    // a cycle of stale bytes.
-    if (const int32_t failed = link_.Read_Fail_Count; failed > 5) {
-        finish(kBoardStopped, "the board on " + link_.driver().linkName() + " stopped answering (" +
-                                  std::to_string(failed) + " failed replies)");
-        return;  // the stop releases the worker for its way out
-    }
-    if (notice.run == link_.runSerial()) {
-        if (std::optional<record::Cycle> cycle = cycles_.stepStored(step, state_)) session_.add(*cycle);
-    }
-    if (finished_) return;  // a failed write ended the run
-    boardlink::ControllerLink::SignalWorker(notice.runEvent);
+    acquisition_.prepare();
+    if (calibration_) acquisition_.setCalibration(*calibration_);
+    if (settings_.gain) acquisition_.setGain(*settings_.gain);
 }
 
 void Logger::armDeadline(std::chrono::seconds duration) {
@@ -127,7 +95,7 @@ void Logger::finish(ExitStatus status, std::string problem) {
     status_ = status;
     problem_ = std::move(problem);
     deadlineTimer_.stop();
-    link_.StopAcquisition();
+    acquisition_.stopWorker();
     loop_.quit();
 }
 

@@ -7,13 +7,13 @@
 #include <optional>
 #include <string>
 
-#include "core/panel_state.h"
 #include "headless/settings.h"
-#include "link/controller_link.h"
-#include "link/notice_queue.h"
 #include "record/calibration.h"
-#include "record/cycle_assembler.h"
 #include "record/session.h"
+
+namespace acquire {
+class Acquisition;
+}
 
 namespace headless {
 
@@ -28,13 +28,14 @@ enum ExitStatus : int {
     kCannotRecord = 5,  // the file cannot be created, or a write failed
 };
 
-// The front panel's acquisition without the window: one identification, then
-// the same worker, collect step, formulas and cycles as the window, every
-// cycle into a Session that records it. Lives on the thread that calls run().
-class Logger final : public QObject, public boardlink::CollectTarget {
+// The front panel's acquisition without the window: the run (an Acquisition,
+// as the window drives it), a Session that records its cycles, and a
+// deadline. Lives on the thread that calls run().
+class Logger final : public QObject {
 public:
     // `calibration`: the one loaded from a file, applied after the defaults.
-    Logger(boardlink::ControllerLink& link, Settings settings, std::optional<record::Calibration> calibration);
+    // `acquisition` must outlive the logger.
+    Logger(acquire::Acquisition& acquisition, Settings settings, std::optional<record::Calibration> calibration);
     // Ends and joins a worker that is still running.
     ~Logger() override;
 
@@ -47,29 +48,18 @@ public:
 
     const record::Session& session() const { return session_; }
 
-    // Worker thread.
-    void postCollect(boardlink::CollectNotice notice) override;
-    void postWorkerEnded() override {}
-
 private:
     void prepareState();
-    void collectNextNotice();
-    void collect(const boardlink::CollectNotice& notice);
     void armDeadline(std::chrono::seconds duration);
     void checkDeadline();
     void finish(ExitStatus status, std::string problem = {});
 
-    boardlink::ControllerLink& link_;
+    acquire::Acquisition& acquisition_;
     Settings settings_;
     std::optional<record::Calibration> calibration_;
-    // The window's variables the collect step and the formulas work on.
-    core::PanelState state_;
-    record::CycleAssembler cycles_;
     // Only statistics and the recording matter here: a history of a few
     // cycles keeps memory flat over weeks of logging.
     record::Session session_{4};
-
-    boardlink::NoticeQueue notices_;
 
     QEventLoop loop_;
     QTimer deadlineTimer_;

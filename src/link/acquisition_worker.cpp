@@ -14,6 +14,7 @@ void ControllerLink::AcquisitionThread(CollectTarget* target, std::shared_ptr<Au
     qCDebug(linkLog) << "worker" << run << "opened" << driver_->linkName().c_str();
     handle->setTimeouts(kScanReadTimeout, kScanWriteTimeout);
     uint32_t count = 0;
+    bool first = true;
     for (;;) {
         const int16_t step = nextScanStep(CH_Index.load());
         CH_Index = step;
@@ -30,6 +31,9 @@ void ControllerLink::AcquisitionThread(CollectTarget* target, std::shared_ptr<Au
         notice.runEvent = event;
         notice.run = run;
         notice.step = step;
+        notice.replyBytes = count;
+        notice.firstOfWorker = first;
+        first = false;
         std::memcpy(notice.replyFront.data(), FT_InBuf.data(), notice.replyFront.size());
         target->postCollect(std::move(notice));
         event->wait();

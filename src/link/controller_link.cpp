@@ -70,6 +70,11 @@ bool ControllerLink::StartAcquisition(CollectTarget& target) {
     return true;
 }
 
+void ControllerLink::resetScan() {
+    CH_Index = 0;
+    FT_InBuf.store("0");
+}
+
 void ControllerLink::StopAcquisition() {
     if (Thread_Running == 0) return;
     Thread_Stop = 1;

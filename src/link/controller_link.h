@@ -32,6 +32,11 @@ struct CollectNotice {
     // The first characters of FT_InBuf after the read, stale bytes included:
     // a short reply overwrites only what it delivers.
     std::array<char, 6> replyFront{};
+    // How many bytes the read delivered (7 for a good reply).
+    uint32_t replyBytes = 0;
+    // The worker's first step: its reply carries the conversion selected
+    // before this worker began.
+    bool firstOfWorker = false;
 };
 
 // Where the worker hands its replies: the window's thread (or the headless
@@ -85,6 +90,9 @@ public:
     // the notifications and must outlive the worker. False when the system
     // refused a thread: the link is then as before (no worker).
     bool StartAcquisition(CollectTarget& target);
+    // The scan starts over: step 0 was the last, and the receive buffer holds
+    // "0" (the state the load handler leaves).
+    void resetScan();
     // Asks a running worker to stop; never waits.
     void StopAcquisition();
     // Releases the worker of the run that owns `runEvent`.

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "measure/reading_code.h"
+
 namespace measure {
 
 namespace {
@@ -96,6 +98,29 @@ float loadVoltage(int number, const core::PanelState& s) {
     if (number == 5) x = x + s.VoltageReadCH13;  // CH12CH13 x V5 + CH13 + V5_VOS
     x = x + static_cast<double>(s.*core::kVoltageOffset[i]);
     return toSingle(x);
+}
+
+namespace {
+
+uint16_t stepOf(core::DoubleField input) {
+    for (int step = 0; step < core::kInputCount; ++step) {
+        if (kStepInput[step] == input) return static_cast<uint16_t>(1U << step);
+    }
+    return 0;
+}
+
+}  // namespace
+
+uint16_t currentInputSteps(int number) {
+    if (!validNumber(number)) return 0;
+    return stepOf(kCurrentInput[number - 1]);
+}
+
+uint16_t voltageInputSteps(int number) {
+    if (!validNumber(number)) return 0;
+    const uint16_t steps = stepOf(kVoltageInput[number - 1]);
+    // Circuit 5 adds VoltageReadCH13 unscaled.
+    return number == 5 ? static_cast<uint16_t>(steps | stepOf(&core::PanelState::VoltageReadCH13)) : steps;
 }
 
 Readout currentReadout(int number, const core::PanelState& s) {

@@ -35,6 +35,11 @@ extern const Circuit kCircuits[kCircuitCount];
 float loadCurrent(int number, const core::PanelState& s);
 float loadVoltage(int number, const core::PanelState& s);
 
+// The scan steps (bit k: step k) whose inputs the current or the voltage
+// formula of circuit `number` reads; 0 for a number outside 1..6.
+uint16_t currentInputSteps(int number);
+uint16_t voltageInputSteps(int number);
+
 // What a readout box shows: its text and its text colour.
 struct Readout {
     std::string text;

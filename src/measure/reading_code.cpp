@@ -36,7 +36,7 @@ double codeToVolts(uint32_t code) {
     return (static_cast<double>(code) - kZeroCode) * 5.0 / kZeroCode;
 }
 
-const core::DoubleField kStepInput[13] = {
+const core::DoubleField kStepInput[core::kInputCount] = {
     &core::PanelState::VoltageReadCH09,     &core::PanelState::VoltageReadCH00,
     &core::PanelState::VoltageReadCH01,     &core::PanelState::VoltageReadCH02,
     &core::PanelState::VoltageReadCH03,     &core::PanelState::VoltageReadCH04,
@@ -46,7 +46,7 @@ const core::DoubleField kStepInput[13] = {
     &core::PanelState::VoltageReadCH14CH15};
 
 bool storeReading(core::PanelState& s, int step, std::string_view replyFront) {
-    if (step < 0 || step > 12) return false;
+    if (step < 0 || step >= core::kInputCount) return false;
     // substr keeps the characters as they are, NUL bytes included.
     s.READinbuf.assign(replyFront.substr(0, kReadingCodeChars));
     s.*kStepInput[step] = codeToVolts(parseReadingCode(s.READinbuf));

@@ -22,7 +22,7 @@ uint32_t parseReadingCode(std::string_view text);
 double codeToVolts(uint32_t code);
 
 // Where the reply of each scan step is stored (step 0..12).
-extern const core::DoubleField kStepInput[13];
+extern const core::DoubleField kStepInput[core::kInputCount];
 
 // The collect step's arithmetic: READinbuf = the first six characters of the
 // reply, its code converted to volts and stored in the step's input voltage.

@@ -15,17 +15,25 @@ static void registerPictures() { Q_INIT_RESOURCE(assets); }
 
 namespace panel {
 
-FormMain::FormMain(boardlink::ControllerLink& link, QWidget* parent) : QMainWindow(parent), link_(link) {
+FormMain::FormMain(acquire::Acquisition& acquisition, QWidget* parent)
+    : QMainWindow(parent), acquisition_(acquisition) {
     registerPictures();
     buildWindow();
     connectHandlers();
+    // The collect step runs as a click of the hidden CollectDone button.
+    acquisition_.setCollector([this](boardlink::CollectNotice notice) { collect(std::move(notice)); });
+    acquisition_.setFrontPanel(this);
+    connect(&acquisition_, &acquire::Acquisition::stepStored, this, &FormMain::showStepDiagnostics);
+    connect(&acquisition_, &acquire::Acquisition::calibrationChanged, this, &FormMain::showGainInList);
     urlOpener_ = [](const QUrl& url) { QDesktopServices::openUrl(url); };
 }
 
 FormMain::~FormMain() {
-    // The worker reports to this window: it must be gone before the window is.
-    link_.StopAcquisition();
-    link_.JoinWorker();
+    // The run outlives the window: late steps of a closing worker are then
+    // collected without it.
+    acquisition_.setCollector(nullptr);
+    acquisition_.setFrontPanel(nullptr);
+    acquisition_.stopWorker();
 }
 
 bool FormMain::ticked(int n) const { return circuit(n).check->checkState() == Qt::Checked; }
@@ -33,6 +41,7 @@ bool FormMain::ticked(int n) const { return circuit(n).check->checkState() == Qt
 void FormMain::connectHandlers() {
     connect(ExitBtn, &QPushButton::clicked, this, &FormMain::ExitBtn_Click);
     connect(mnuExit, &QAction::triggered, this, &FormMain::mnuExit_Click);
+    connect(mnuFile, &QMenu::aboutToShow, this, &FormMain::fileMenuOpening);
     connect(Timer1, &QTimer::timeout, this, &FormMain::Timer1_Timer);
     connect(MAINtimer, &QTimer::timeout, this, &FormMain::MAINtimer_Timer);
     connect(CollectDone, &QPushButton::clicked, this, &FormMain::CollectDone_Click);

@@ -9,12 +9,10 @@
 #include <functional>
 #include <memory>
 
+#include "acquire/acquisition.h"
 #include "core/panel_state.h"
 #include "link/controller_link.h"
-#include "link/notice_queue.h"
 #include "measure/circuits.h"
-#include "record/cycle.h"
-#include "record/cycle_assembler.h"
 
 class QAction;
 class QCheckBox;
@@ -29,15 +27,23 @@ namespace panel {
 
 class PictureBox;
 
-class FormMain : public QMainWindow, public core::PanelState, public boardlink::CollectTarget {
+// The window drives the run (acquire::Acquisition) and shows it; the panel
+// state record lives in the Acquisition, so that the logger, remote clients
+// and publishers see the same run. Commands from elsewhere reach the window's
+// own controls through the FrontPanel interface, as clicks would.
+class FormMain : public QMainWindow, public acquire::FrontPanel {
     Q_OBJECT
 
 public:
-    // `link` must outlive the window.
-    explicit FormMain(boardlink::ControllerLink& link, QWidget* parent = nullptr);
+    // `acquisition` must outlive the window.
+    explicit FormMain(acquire::Acquisition& acquisition, QWidget* parent = nullptr);
     ~FormMain() override;
 
-    boardlink::ControllerLink& link() { return link_; }
+    acquire::Acquisition& acquisition() { return acquisition_; }
+    boardlink::ControllerLink& link() { return acquisition_.link(); }
+    // The panel state record, with its historical names.
+    core::PanelState& state() { return acquisition_.state(); }
+    const core::PanelState& state() const { return acquisition_.state(); }
     // Why the program closed itself (no board, the board stopped answering);
     // empty when it did not, or the user closed it.
     const std::string& failureReason() const { return failureReason_; }
@@ -53,8 +59,6 @@ public:
     void Timer1_Timer();
 
     // --- acquisition hand-off -------------------------------------------
-    void postCollect(boardlink::CollectNotice notice) override;
-    void postWorkerEnded() override;
     // Runs the collect step for one notification, through a click of the
     // hidden CollectDone button as the worker's posted message did.
     void collect(boardlink::CollectNotice notice);
@@ -95,33 +99,36 @@ public:
     // addresses can be checked without starting one.
     void setUrlOpener(std::function<void(const QUrl&)> opener) { urlOpener_ = std::move(opener); }
 
-    // The controls of one circuit (1..6), for the per-circuit tables.
-    struct CircuitControls {
-        QCheckBox* check;
-        QLabel* description;
-        QLabel* currentLabel;
-        QLineEdit* current;
-        QLabel* voltageLabel;
-        QLineEdit* voltage;
-        QAction* calibrationItem;
-        QAction* productPageItem;
-    };
-    const CircuitControls& circuit(int n) const { return circuits_[static_cast<std::size_t>(n - 1)]; }
-
     // A check box counts as ticked when its value is 1.
     bool ticked(int n) const;
+
+    // --- commands from elsewhere, carried out as clicks ------------------
+    uint8_t tickedCircuits() const override;
+    bool tickCircuits(uint8_t circuits) override;
+    bool pickGain(float gain) override;
+    bool clickStart() override;
+    void clickPause() override;
+    void clickReset() override;
+
+    // --- what the program around the window adds to it -------------------
+    // Items of the File menu, placed before Exit.
+    void insertFileItems(const QList<QAction*>& items);
+    void insertFileSeparator();
+    // An item at the end of the View menu.
+    void addViewItem(QAction* item);
+    // The exit button or File, Exit has run: the window is on its way out.
+    bool closing() const;
 
 signals:
     // Timer1 has unloaded the window: the program ends.
     void unloaded();
-    // A scan cycle has refreshed all thirteen inputs while acquiring. Emitted
-    // inside the collect step: receivers must not block or open dialogs there.
-    void cycleCompleted(const record::Cycle& cycle);
+    // The File menu is about to open.
+    void fileMenuOpening();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
-public:
+private:
     // Controls, by the names the handlers use.
     QCheckBox *Check1, *Check2, *Check3, *Check4, *Check5, *Check6;
     QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6;
@@ -162,8 +169,21 @@ public:
     QAction *mnuQZA4470KVT4_CAL, *mnuQZA4480WNP6_CAL, *mnuQZB558WNP6_CAL, *mnuQZB592XRWNP6_CAL, *mnuQZD3320VT4_CAL,
         *mnuQZE5590_1KJR_CAL;
 
-private:
+    // The controls of one circuit (1..6), for the per-circuit tables.
+    struct CircuitControls {
+        QCheckBox* check;
+        QLabel* description;
+        QLabel* currentLabel;
+        QLineEdit* current;
+        QLabel* voltageLabel;
+        QLineEdit* voltage;
+        QAction* calibrationItem;
+        QAction* productPageItem;
+    };
+    const CircuitControls& circuit(int n) const { return circuits_[static_cast<std::size_t>(n - 1)]; }
+
     void buildWindow();
+    void nameControls();
     void placeClientArea();
     void buildSelectionAndReadouts(QWidget* client);
     void buildOtherControls(QWidget* client);
@@ -177,22 +197,15 @@ private:
     void restoreStatusLine();
     // Closes the program through the exit action, remembering why.
     void closeForFailure(const std::string& reason);
-    uint8_t tickedCircuits() const;
-    void startWorker();
-    void collectNextNotice();
-    void workerEnded();
+    void showStepDiagnostics(int step);
+    void showGainInList();
 
-    boardlink::ControllerLink& link_;
+    acquire::Acquisition& acquisition_;
     std::array<CircuitControls, measure::kCircuitCount> circuits_{};
     std::function<void(const QUrl&)> urlOpener_;
-    // Notifications posted by the worker, not yet collected.
-    boardlink::NoticeQueue notices_;
     // The notification being collected.
     boardlink::CollectNotice notice_;
-    record::CycleAssembler cycles_;
     std::string failureReason_;
-    // START found the previous worker still closing: start once it has ended.
-    bool startPending_ = false;
     bool unloading_ = false;
 };
 

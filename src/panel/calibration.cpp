@@ -42,8 +42,8 @@ void FormMain::mnuCalibrate_Click() {
 // was typed and not set is dropped.
 void FormMain::CalibrationItem_Click(int n) {
     if (!isCircuit(n)) return;
-    CAL_FACTOR_Label = kTrue;
-    CAL_FACTOR_CH = static_cast<int16_t>(n);
+    state().CAL_FACTOR_Label = core::PanelState::kTrue;
+    state().CAL_FACTOR_CH = static_cast<int16_t>(n);
     ShowCalView();
     Picture_CAL_FACTOR->clearDrawing();
 
@@ -57,10 +57,11 @@ void FormMain::CalibrationItem_Click(int n) {
     V_offset->setText(QString::fromStdString(captions.vOffset));
 
     const int i = n - 1;
-    showText(Text1, boxText(this->*core::kCurrentFactor[i]));
-    showText(Text2, boxText(this->*core::kCurrentOffset[i]));
-    showText(Text3, boxText(this->*core::kVoltageFactor[i]));
-    showText(Text4, boxText(this->*core::kVoltageOffset[i]));
+    const core::PanelState& s = state();
+    showText(Text1, boxText(s.*core::kCurrentFactor[i]));
+    showText(Text2, boxText(s.*core::kCurrentOffset[i]));
+    showText(Text3, boxText(s.*core::kVoltageFactor[i]));
+    showText(Text4, boxText(s.*core::kVoltageOffset[i]));
 
     Label7->setText(QString::fromStdString(captions.title));
 }
@@ -68,8 +69,8 @@ void FormMain::CalibrationItem_Click(int n) {
 // Fills the boxes with the factory calibration, the same numbers start-up
 // stores; nothing is stored until Set.
 void FormMain::cmdDefault_Click() {
-    if (!isCircuit(CAL_FACTOR_CH)) return;
-    const core::DefaultCal& factory = core::kDefaultCal[CAL_FACTOR_CH - 1];
+    if (!isCircuit(state().CAL_FACTOR_CH)) return;
+    const core::DefaultCal& factory = core::kDefaultCal[state().CAL_FACTOR_CH - 1];
     showText(Text1, boxText(factory.currentFactor));
     showText(Text2, boxText(0.0f));
     showText(Text3, boxText(factory.voltageFactor));
@@ -78,29 +79,30 @@ void FormMain::cmdDefault_Click() {
 
 // CAL_FACTOR_CH keeps its value after Set and Cancel.
 void FormMain::cmdSet_Click() {
-    if (isCircuit(CAL_FACTOR_CH)) {
-        const int i = CAL_FACTOR_CH - 1;
-        this->*core::kCurrentFactor[i] = typedNumber(Text1);
-        this->*core::kVoltageFactor[i] = typedNumber(Text3);
-        this->*core::kCurrentOffset[i] = typedNumber(Text2);
-        this->*core::kVoltageOffset[i] = typedNumber(Text4);
+    if (isCircuit(state().CAL_FACTOR_CH)) {
+        const int i = state().CAL_FACTOR_CH - 1;
+        core::PanelState& s = state();
+        s.*core::kCurrentFactor[i] = typedNumber(Text1);
+        s.*core::kVoltageFactor[i] = typedNumber(Text3);
+        s.*core::kCurrentOffset[i] = typedNumber(Text2);
+        s.*core::kVoltageOffset[i] = typedNumber(Text4);
     }
     ShowBoardView();
-    CAL_FACTOR_Label = kFalse;
+    state().CAL_FACTOR_Label = core::PanelState::kFalse;
     restoreStatusLine();
 }
 
 // The boxes keep what was typed until the next opening refills them.
 void FormMain::cmdCancel_Click() {
     ShowBoardView();
-    CAL_FACTOR_Label = kFalse;
+    state().CAL_FACTOR_Label = core::PanelState::kFalse;
     restoreStatusLine();
 }
 
 // Replaces the panel's title with the message of the run state; in an
 // unknown state the status line is left alone.
 void FormMain::restoreStatusLine() {
-    switch (DATA_ACQ_State) {
+    switch (state().DATA_ACQ_State) {
     case core::kChoosing:
         Label7->setText(QStringLiteral("CHOOSE CURRENT SENSE TECHNIQUE"));
         break;

@@ -131,6 +131,7 @@ void FormMain::buildWindow() {
     buildJumperPanel();
     buildMenus();
     setFocusOrder();
+    nameControls();
 
     adjustSize();
     setFixedSize(sizeHint());

@@ -16,20 +16,21 @@ namespace {
 // Top edge, in twips, of the box around each pin row.
 enum JumperRow { kGnd = 1555, kFloat = 2100, kFb = 2635 };
 
+// The jumper rows for each gain of core::kGains, in the same order.
 struct GainSetting {
-    float gain;
     JumperRow jp2, jp1;
     const char* title;
     const char* positions;
 };
 
-constexpr GainSetting kGainTable[6] = {
-    {10.0f, kFloat, kFloat, "SET JUMPERS TO GAIN OF 10", "JP2(A2) = FLOAT, JP1(A4) = FLOAT"},
-    {12.5f, kGnd, kFb, "SET JUMPERS TO GAIN OF 12.5", "JP2(A2) = GND  , JP1(A4) = FB"},
-    {20.0f, kGnd, kFloat, "SET JUMPERS TO GAIN OF 20", "JP2(A2) = GND  , JP1(A4) = FLOAT"},
-    {25.0f, kFb, kGnd, "SET JUMPERS TO GAIN OF 25", "JP2(A2) = FB   , JP1(A4) = GND"},
-    {40.0f, kFloat, kGnd, "SET JUMPERS TO GAIN OF 40", "JP2(A2) = FLOAT, JP1(A4) = GND"},
-    {50.0f, kGnd, kGnd, "SET JUMPERS TO GAIN OF 50", "JP2(A2) = GND  , JP1(A4) = GND"}};
+constexpr GainSetting kGainTable[] = {
+    {kFloat, kFloat, "SET JUMPERS TO GAIN OF 10", "JP2(A2) = FLOAT, JP1(A4) = FLOAT"},
+    {kGnd, kFb, "SET JUMPERS TO GAIN OF 12.5", "JP2(A2) = GND  , JP1(A4) = FB"},
+    {kGnd, kFloat, "SET JUMPERS TO GAIN OF 20", "JP2(A2) = GND  , JP1(A4) = FLOAT"},
+    {kFb, kGnd, "SET JUMPERS TO GAIN OF 25", "JP2(A2) = FB   , JP1(A4) = GND"},
+    {kFloat, kGnd, "SET JUMPERS TO GAIN OF 40", "JP2(A2) = FLOAT, JP1(A4) = GND"},
+    {kGnd, kGnd, "SET JUMPERS TO GAIN OF 50", "JP2(A2) = GND  , JP1(A4) = GND"}};
+static_assert(std::size(kGainTable) == core::kGains.size(), "a jumper setting for every gain");
 
 constexpr int kJp2Left = 350, kJp1Left = 2070, kBoxWidth = 1300, kBoxHeight = 720;
 constexpr int kPenPixels = 15;
@@ -39,12 +40,13 @@ const QColor kBoxColour(255, 0, 0);
 
 void FormMain::Combo1_Click() {
     const int index = Combo1->currentIndex();
-    if (index >= 0 && index < static_cast<int>(std::size(kGainTable))) {
-        Gain = kGainTable[index].gain;
-        ComboText1_Blank = 1;
-        Jumper_Setting = 0;
+    core::PanelState& s = state();
+    if (index >= 0 && index < static_cast<int>(core::kGains.size())) {
+        s.Gain = core::kGains[static_cast<std::size_t>(index)];
+        s.ComboText1_Blank = 1;
+        s.Jumper_Setting = 0;
     } else {
-        ComboText1_Blank = 0;
+        s.ComboText1_Blank = 0;
     }
 }
 
@@ -59,8 +61,9 @@ void FormMain::HideGainPrompt() {
 void FormMain::DrawJumperFigure() {
     ShowJumperView();
     cmdOK->setFocus();
-    for (const GainSetting& row : kGainTable) {
-        if (Gain != row.gain) continue;
+    for (std::size_t i = 0; i < core::kGains.size(); ++i) {
+        if (state().Gain != core::kGains[i]) continue;
+        const GainSetting& row = kGainTable[i];
         Picture_QZB558_JP->clearDrawing();
         Picture_QZB558_JP->drawRectTwips(kJp2Left, row.jp2, kJp2Left + kBoxWidth, row.jp2 + kBoxHeight, kBoxColour,
                                          kPenPixels);
@@ -74,7 +77,7 @@ void FormMain::DrawJumperFigure() {
 }
 
 void FormMain::cmdOK_Click() {
-    Jumper_Setting = 1;
+    state().Jumper_Setting = 1;
     ShowBoardView();
     Command_START->setEnabled(true);
     Command_START->setFocus();

@@ -23,8 +23,8 @@ void setTextColour(QLineEdit* box, uint32_t bgr) {
 }  // namespace
 
 void FormMain::UpdateVOUT(int n) {
-    const measure::Readout current = measure::currentReadout(n, *this);
-    const measure::Readout voltage = measure::voltageReadout(n, *this);
+    const measure::Readout current = measure::currentReadout(n, state());
+    const measure::Readout voltage = measure::voltageReadout(n, state());
     const CircuitControls& c = circuit(n);
     showText(c.current, QString::fromStdString(current.text));
     showText(c.voltage, QString::fromStdString(voltage.text));

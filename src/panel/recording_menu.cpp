@@ -33,22 +33,21 @@ RecordingMenu::RecordingMenu(FormMain& form, record::Session& session, record::R
     };
     notify_ = [this](const QString& title, const QString& text) { QMessageBox::warning(&form_, title, text); };
 
-    QMenu* file = form_.mnuFile;
     record_ = new QAction(QStringLiteral("Record to CSV…"), this);
     stop_ = new QAction(QStringLiteral("Stop recording"), this);
     saveCalibration_ = new QAction(QStringLiteral("Save calibration…"), this);
     loadCalibration_ = new QAction(QStringLiteral("Load calibration…"), this);
-    file->insertActions(form_.mnuExit, {record_, stop_});
-    file->insertSeparator(form_.mnuExit);
-    file->insertActions(form_.mnuExit, {saveCalibration_, loadCalibration_});
-    file->insertSeparator(form_.mnuExit);
+    form_.insertFileItems({record_, stop_});
+    form_.insertFileSeparator();
+    form_.insertFileItems({saveCalibration_, loadCalibration_});
+    form_.insertFileSeparator();
 
     connect(record_, &QAction::triggered, this, &RecordingMenu::recordToCsvClicked);
     connect(stop_, &QAction::triggered, this, &RecordingMenu::stopRecording);
     connect(saveCalibration_, &QAction::triggered, this, &RecordingMenu::saveCalibrationClicked);
     connect(loadCalibration_, &QAction::triggered, this, &RecordingMenu::loadCalibrationClicked);
     // The Trends window starts and stops the same recording.
-    connect(file, &QMenu::aboutToShow, this, &RecordingMenu::updateItems);
+    connect(&form_, &FormMain::fileMenuOpening, this, &RecordingMenu::updateItems);
     session_.setErrorHandler([this](const std::string& message) { recordingFailed(message); });
     updateItems();
 }
@@ -76,12 +75,9 @@ bool RecordingMenu::loadCalibrationFile(const QString& path, std::string& error)
     return true;
 }
 
+// The window's gain list follows the Acquisition's calibration.
 void RecordingMenu::applyCalibration(const record::Calibration& calibration) {
-    calibration.applyTo(form_);
-    // The gain list shows the gain in force; picking is still the user's.
-    for (std::size_t i = 0; i < record::kGains.size(); ++i) {
-        if (record::kGains[i] == form_.Gain) form_.Combo1->setCurrentIndex(static_cast<int>(i));
-    }
+    form_.acquisition().setCalibration(calibration);
 }
 
 void RecordingMenu::recordToCsvClicked() {
@@ -96,7 +92,7 @@ void RecordingMenu::saveCalibrationClicked() {
     const QString path = chooser_.savePath(QStringLiteral("Save calibration"), kCalibrationFilter);
     if (path.isEmpty()) return;
     std::string error;
-    if (!record::saveCalibration(path.toStdString(), record::Calibration::fromPanel(form_), error)) {
+    if (!record::saveCalibration(path.toStdString(), form_.acquisition().calibration(), error)) {
         notify_(QStringLiteral("Calibration not saved"), QString::fromStdString(error));
     }
 }

@@ -10,7 +10,6 @@
 
 #include "measure/circuits.h"
 #include "panel/FormMain.h"
-#include "panel/panel_log.h"
 #include "panel/text_box.h"
 
 namespace panel {
@@ -98,27 +97,8 @@ void FormMain::Command_START_Click() {
     }
     LockSelection();
     EnableReadouts();
-    if (DATA_ACQ_State != core::kAcquiring) cycles_.beginStretch(tickedCircuits(), DATA_ACQ_State == core::kChoosing);
-    DATA_ACQ_State = core::kAcquiring;
-    // A worker stopped by PAUSE or RESET may still be finishing its last step;
-    // rather than block here, start the new one as soon as the old has ended.
-    if (link_.workerClosing()) {
-        startPending_ = true;
-        return;
-    }
-    startWorker();
-}
-
-void FormMain::startWorker() {
-    if (!link_.StartAcquisition(*this)) qCWarning(panelLog) << "acquisition did not start: no worker thread";
-}
-
-uint8_t FormMain::tickedCircuits() const {
-    uint8_t chosen = 0;
-    for (int n = 1; n <= measure::kCircuitCount; ++n) {
-        if (ticked(n)) chosen = static_cast<uint8_t>(chosen | (1U << (n - 1)));
-    }
-    return chosen;
+    // The run state and the worker (which waits out one still closing).
+    acquisition_.start(tickedCircuits());
 }
 
 void FormMain::Command_PAUSE_Click() {
@@ -132,10 +112,8 @@ void FormMain::Command_PAUSE_Click() {
             }
         }
         FreezeReadouts();
-        DATA_ACQ_State = core::kPaused;
         Command_START->setFocus();
-        startPending_ = false;
-        link_.StopAcquisition();
+        acquisition_.pause();  // the run state, and the worker asked to stop
     }
     Command_PAUSE->setEnabled(false);
 }
@@ -145,16 +123,13 @@ void FormMain::Command_RESET_Click() {
     for (int n = 1; n <= measure::kCircuitCount; ++n) {
         circuit(n).check->setCheckState(Qt::Unchecked);
         toSelectionMode(n);
-        if (n == 3) Jumper_Setting = 0;
+        if (n == 3) state().Jumper_Setting = 0;
     }
     UnlockSelection();
-    DATA_ACQ_State = core::kChoosing;
     Command_PAUSE->setEnabled(false);
-    core::ClearReadings(*this);
-    CAL_FACTOR_CH = 0;
+    state().CAL_FACTOR_CH = 0;
     ShowBoardView();
-    startPending_ = false;
-    link_.StopAcquisition();
+    acquisition_.reset();  // the run state, the readings cleared, the worker asked to stop
 }
 
 }  // namespace panel

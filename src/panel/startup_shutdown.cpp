@@ -12,22 +12,19 @@ namespace panel {
 
 void FormMain::Form_Load() {
     IdentifyBoard();
-    if (Initialize != kTrue) {
-        closeForFailure(link_.identificationProblem());
+    if (state().Initialize != core::PanelState::kTrue) {
+        closeForFailure(acquisition_.identificationProblem());
         return;
     }
-    core::LoadDefaultCal(*this);
-    link_.CH_Index = 0;
-    link_.FT_InBuf.store("0");
-    DATA_ACQ_State = core::kChoosing;
-    Jumper_Setting = 0;
-    CAL_FACTOR_CH = 0;
+    // The default calibration, the scan reset and the choosing state.
+    acquisition_.prepare();
     ShowBoardView();
 }
 
 void FormMain::IdentifyBoard() {
-    Initialize = link_.IdentifyBoard() ? kTrue : kFalse;
-    LoggerText->setText(QString::fromLatin1(link_.ID_String.data(), static_cast<int>(link_.ID_String.size())));
+    acquisition_.identify();
+    const std::string id = acquisition_.boardId();
+    LoggerText->setText(QString::fromLatin1(id.data(), static_cast<int>(id.size())));
 }
 
 void FormMain::ShowBoardView() {
@@ -57,8 +54,7 @@ void FormMain::ExitBtn_Click() {
 // remaining 300 ms.
 void FormMain::mnuExit_Click() {
     Timer1->start(300);
-    startPending_ = false;  // no new run while the program closes
-    link_.StopAcquisition();
+    acquisition_.stopWorker();  // no new run either while the program closes
 }
 
 // The window closes itself silently, as the instrument always did; the reason

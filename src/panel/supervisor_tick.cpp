@@ -19,25 +19,26 @@ const QString kReady = QStringLiteral("READY TO START DATA AQUISITION");
 
 void FormMain::MAINtimer_Timer() {
     // 1. Identification watch, only while no worker holds the device.
-    if (link_.Thread_Running == 0) {
-        if (Initialize == kTrue) {
+    core::PanelState& s = state();
+    if (link().Thread_Running == 0) {
+        if (s.Initialize == core::PanelState::kTrue) {
             IdentifyBoard();
         } else {
-            closeForFailure(link_.identificationProblem());
+            closeForFailure(acquisition_.identificationProblem());
         }
     }
 
     // 2. START gating and status line.
     const bool anyButThree = ticked(1) || ticked(2) || ticked(4) || ticked(5) || ticked(6);
     const bool three = ticked(3);
-    if (Jumper_Setting == 0) {
-        if (DATA_ACQ_State == core::kChoosing) {
+    if (s.Jumper_Setting == 0) {
+        if (s.DATA_ACQ_State == core::kChoosing) {
             if (anyButThree) {
                 if (three) {
                     Label7->setText(kSetGain);
                     Command_START->setEnabled(false);
                 } else {
-                    if (CAL_FACTOR_Label != kTrue) Label7->setText(kReady);
+                    if (s.CAL_FACTOR_Label != core::PanelState::kTrue) Label7->setText(kReady);
                     Command_START->setEnabled(true);
                 }
             } else {
@@ -48,22 +49,22 @@ void FormMain::MAINtimer_Timer() {
                 Label7->setText(kSetGain);
                 Command_START->setEnabled(false);
             }
-        } else if (DATA_ACQ_State == core::kAcquiring) {
+        } else if (s.DATA_ACQ_State == core::kAcquiring) {
             Command_START->setEnabled(false);
-        } else if (DATA_ACQ_State == core::kPaused) {
+        } else if (s.DATA_ACQ_State == core::kPaused) {
             Command_START->setEnabled(true);
         }
-    } else if (Jumper_Setting == 1) {
-        if (DATA_ACQ_State == core::kChoosing) {
+    } else if (s.Jumper_Setting == 1) {
+        if (s.DATA_ACQ_State == core::kChoosing) {
             if (anyButThree || three) {
-                if (CAL_FACTOR_Label != kTrue) Label7->setText(kReady);
+                if (s.CAL_FACTOR_Label != core::PanelState::kTrue) Label7->setText(kReady);
                 Command_START->setEnabled(true);
             } else {
                 Command_START->setEnabled(false);
             }
-        } else if (DATA_ACQ_State == core::kAcquiring) {
+        } else if (s.DATA_ACQ_State == core::kAcquiring) {
             Command_START->setEnabled(false);
-        } else if (DATA_ACQ_State == core::kPaused) {
+        } else if (s.DATA_ACQ_State == core::kPaused) {
             Command_START->setEnabled(true);
         }
     }
@@ -71,11 +72,11 @@ void FormMain::MAINtimer_Timer() {
     // 3. Gain prompt and jumper figure, while circuit 3 is chosen but not shown.
     if (three && Voltage3->isHidden()) {
         Combo1->show();
-        if (ComboText1_Blank == 0) {
+        if (s.ComboText1_Blank == 0) {
             ShowGainPrompt();
-        } else if (ComboText1_Blank == 1) {
+        } else if (s.ComboText1_Blank == 1) {
             HideGainPrompt();
-            if (Jumper_Setting == 0) DrawJumperFigure();
+            if (s.Jumper_Setting == 0) DrawJumperFigure();
         }
     } else {
         Combo1->hide();
@@ -89,10 +90,7 @@ void FormMain::MAINtimer_Timer() {
     }
 
     // 5. Failure watch.
-    if (const int32_t failed = link_.Read_Fail_Count; failed > 5) {
-        closeForFailure("the board on " + link_.driver().linkName() + " stopped answering (" + std::to_string(failed) +
-                        " failed replies)");
-    }
+    if (acquisition_.boardStoppedAnswering()) closeForFailure(acquisition_.stoppedAnsweringReason());
 }
 
 }  // namespace panel

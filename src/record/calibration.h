@@ -7,15 +7,6 @@
 
 namespace record {
 
-// The gains circuit 3 can be set to, in the order the gain list shows them.
-constexpr std::array<float, 6> kGains = {10.0f, 12.5f, 20.0f, 25.0f, 40.0f, 50.0f};
-constexpr bool isGain(float gain) {
-    for (float g : kGains) {
-        if (g == gain) return true;
-    }
-    return false;
-}
-
 // The words the readouts are scaled with: per circuit (index n-1) the current
 // and voltage factors and offsets, and circuit 3's Gain.
 struct Calibration {

@@ -54,7 +54,7 @@ constexpr double kSingleLimit = (static_cast<double>(std::numeric_limits<float>:
 
 std::string gainList() {
     std::string s;
-    for (float g : kGains) {
+    for (float g : core::kGains) {
         if (!s.empty()) s += ", ";
         s += singleText(g);
     }
@@ -195,7 +195,7 @@ CalibrationLoad parseCalibration(std::string_view bytes) {
     std::string error;
     const std::optional<float> gain = readSingle(root.value(QStringLiteral("gain")), "gain", error);
     if (!gain) return failed(error);
-    if (!isGain(*gain)) return failed("gain: " + singleText(*gain) + " is not one of " + gainList());
+    if (!core::isGain(*gain)) return failed("gain: " + singleText(*gain) + " is not one of " + gainList());
     c.gain = *gain;
 
     const QJsonValue circuits = root.value(QStringLiteral("circuits"));

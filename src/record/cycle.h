@@ -9,7 +9,8 @@
 
 namespace record {
 
-constexpr int kInputCount = 13;
+// Every input read afresh (bit k: step k's input).
+constexpr uint16_t kAllInputs = (1U << core::kInputCount) - 1;
 
 // One circuit's readout values in a cycle: the Singles the readout boxes
 // compute, and the text colours (measure::kGreen / kYellow / kRed) they get.
@@ -37,7 +38,7 @@ struct Cycle {
     // stretches of the same run: nothing is drawn or integrated across it.
     uint32_t stretch = 0;
     // The thirteen input volts in scan-step order (step 0's input first).
-    std::array<double, kInputCount> inputs{};
+    std::array<double, core::kInputCount> inputs{};
     // Bit k set: step k's reply in this cycle was good (a 7-byte reply).
     uint16_t freshInputs = 0;
     // Bit n-1 set: circuit n was chosen at START.

@@ -17,12 +17,14 @@
 #include "link/controller_link.h"
 #include "link/sim/board_model.h"
 #include "link/sim/simulated_driver.h"
+#include "acquire/acquisition.h"
 #include "panel/FormMain.h"
 #include "record/csv_reader.h"
 #include "trends/trace_decimator.h"
 #include "trends/trend_plots.h"
 #include "process_until.h"
 #include "trends/trend_window.h"
+#include "panel/form_view.h"
 
 namespace {
 
@@ -37,7 +39,8 @@ protected:
         auto driver = std::make_shared<boardlink::sim::SimulatedDriver>(board);
         driver->setInstantReads(true);
         link = std::make_unique<boardlink::ControllerLink>(driver);
-        program = std::make_unique<app::WindowProgram>(*link, record::RecordingInfo{"simulated"});
+        acquisition = std::make_unique<acquire::Acquisition>(*link);
+        program = std::make_unique<app::WindowProgram>(*acquisition, record::RecordingInfo{"simulated"});
     }
     void TearDown() override { program.reset(); }
 
@@ -48,12 +51,12 @@ protected:
         return processUntil([&] { return program->session().history().size() >= target; });
     }
     void startWith(std::initializer_list<int> circuits) {
-        for (int n : circuits) form().circuit(n).check->setChecked(true);
-        ASSERT_TRUE(processUntil([&] { return form().Command_START->isEnabled(); }));
-        form().Command_START->click();
+        for (int n : circuits) panel::ui(form()).circuit(n).check->setChecked(true);
+        ASSERT_TRUE(processUntil([&] { return panel::ui(form()).Command_START->isEnabled(); }));
+        panel::ui(form()).Command_START->click();
     }
     void pause() {
-        form().Command_PAUSE->click();
+        panel::ui(form()).Command_PAUSE->click();
         ASSERT_TRUE(processUntil([&] { return link->Thread_Running == 0; }));
     }
     // The finite points of a trace, and whether it has a break.
@@ -75,6 +78,7 @@ protected:
     }
 
     std::unique_ptr<boardlink::ControllerLink> link;
+    std::unique_ptr<acquire::Acquisition> acquisition;
     std::unique_ptr<app::WindowProgram> program;
 };
 
@@ -82,9 +86,9 @@ protected:
 
 TEST_F(WindowProgramTest, TrendsItemFollowsTheProductPagesAndOpensTheWindow) {
     program->start();
-    const QList<QAction*> view = form().mnuView->actions();
+    const QList<QAction*> view = panel::ui(form()).mnuView->actions();
     ASSERT_EQ(view.size(), 2);
-    EXPECT_EQ(view[0]->menu(), form().mnuViewProductPage);
+    EXPECT_EQ(view[0]->menu(), panel::ui(form()).mnuViewProductPage);
     EXPECT_EQ(view[1]->text(), QString::fromUtf8("Trends\u2026"));
     EXPECT_FALSE(program->trends().isVisible());
     view[1]->trigger();
@@ -101,7 +105,7 @@ TEST_F(WindowProgramTest, TrendsShowTheModelsLoadsThroughTheRealFeedWithAGapAtPa
     ASSERT_TRUE(waitForCycles(3));
     pause();
     wait(1200);  // a gap wider than a pixel column of the minute shown
-    form().Command_START->click();
+    panel::ui(form()).Command_START->click();
     ASSERT_TRUE(waitForCycles(3));
 
     const auto loads = boardlink::sim::BoardModel::loadsAt(kBoardSeconds);

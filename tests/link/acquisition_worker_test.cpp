@@ -9,7 +9,7 @@
 #include "link/sim/board_model.h"
 #include "link/sim/simulated_driver.h"
 #include "model_inputs.h"
-#include "test_window.h"
+#include "held_steps.h"
 
 using namespace boardlink;
 using std::chrono::milliseconds;
@@ -60,29 +60,31 @@ protected:
         sim_->setInstantReads(true);
         gated_ = std::make_shared<GatedDriver>(sim_);
         link_ = std::make_unique<ControllerLink>(gated_);
-        link_->FT_InBuf.store("0");
-        window_.link = link_.get();
+        link_->resetScan();
+        acquisition_ = std::make_unique<acquire::Acquisition>(*link_);
+        steps_.link = link_.get();
+        steps_.acquisition = acquisition_.get();
     }
     void TearDown() override {
-        window_.holdAfterPost(false);
+        steps_.holdAfterPost(false);
         gated_->holdReads = false;
         link_->StopAcquisition();
         link_->JoinWorker();
-        while (window_.pending()) window_.collectOne();
+        while (steps_.pending()) steps_.collectOne();
     }
     // Runs `steps` collect steps of a running worker.
     void collect(int steps) {
         for (int i = 0; i < steps; ++i) {
-            ASSERT_TRUE(window_.waitForNotification()) << "no notification for step " << i;
-            window_.collectOne();
+            ASSERT_TRUE(steps_.waitForNotification()) << "no notification for step " << i;
+            steps_.collectOne();
         }
     }
     // After a stop nothing waits for a collect step any more, so the worker
     // ends first and its last notification is collected late, as it may be.
     void stopAndDrain() {
         link_->StopAcquisition();
-        ASSERT_TRUE(window_.waitForWorkerEnd());
-        while (window_.pending()) window_.collectOne();
+        ASSERT_TRUE(steps_.waitForWorkerEnd());
+        while (steps_.pending()) steps_.collectOne();
         link_->JoinWorker();
     }
     void setReplyLength(int length) {
@@ -99,15 +101,16 @@ protected:
     std::shared_ptr<sim::SimulatedBoard> board_;
     std::shared_ptr<sim::SimulatedDriver> sim_;
     std::shared_ptr<GatedDriver> gated_;
-    TestWindow window_;
-    // After the window: the link joins its worker, which reports to the window.
+    HeldSteps steps_;
+    // After the steps: the link joins its worker, which reports to them.
     std::unique_ptr<ControllerLink> link_;
+    std::unique_ptr<acquire::Acquisition> acquisition_;
 };
 
 }  // namespace
 
 TEST_F(AcquisitionWorkerTest, ScansInTableOrderWith256ByteCommandsStartingAtStepOne) {
-    link_->StartAcquisition(window_);
+    link_->StartAcquisition(steps_);
     collect(14);
     stopAndDrain();
     const auto writes = scanWrites();
@@ -122,50 +125,50 @@ TEST_F(AcquisitionWorkerTest, ScansInTableOrderWith256ByteCommandsStartingAtStep
 }
 
 TEST_F(AcquisitionWorkerTest, EveryInputHoldsItsOwnChannelAfterTwoCycles) {
-    link_->StartAcquisition(window_);
+    link_->StartAcquisition(steps_);
     collect(26);
     stopAndDrain();
-    expectInputsMatchModel(window_.state, 12.5);
+    expectInputsMatchModel(steps_.state(), 12.5);
 }
 
 // Stop while the worker is inside a step: the step completes, its reply is
 // stored once, after the stop, and nothing more is sent.
 TEST_F(AcquisitionWorkerTest, StopInsideAStepFinishesThatStepOnly) {
-    link_->StartAcquisition(window_);
+    link_->StartAcquisition(steps_);
     collect(3);  // steps 1..3
-    ASSERT_TRUE(window_.waitForNotification());
+    ASSERT_TRUE(steps_.waitForNotification());
     gated_->holdReads = true;  // the worker waits for step 4's collect
-    window_.collectOne();      // ... and is now held in step 5's read
-    ASSERT_TRUE(TestWindow::waitUntil([&] { return gated_->readsHeld == 1; }, milliseconds(5000)));
+    steps_.collectOne();      // ... and is now held in step 5's read
+    ASSERT_TRUE(HeldSteps::waitUntil([&] { return gated_->readsHeld == 1; }, milliseconds(5000)));
     link_->StopAcquisition();
     gated_->holdReads = false;
-    ASSERT_TRUE(window_.waitForWorkerEnd());
-    ASSERT_TRUE(window_.pending());
-    const double before = window_.state.VoltageReadCH04;
-    window_.collectOne();
-    EXPECT_NE(window_.state.VoltageReadCH04, before) << "step 5's reply is stored after the stop";
-    EXPECT_FALSE(window_.pending());
+    ASSERT_TRUE(steps_.waitForWorkerEnd());
+    ASSERT_TRUE(steps_.pending());
+    const double before = steps_.state().VoltageReadCH04;
+    steps_.collectOne();
+    EXPECT_NE(steps_.state().VoltageReadCH04, before) << "step 5's reply is stored after the stop";
+    EXPECT_FALSE(steps_.pending());
     EXPECT_EQ(board_->scanCommandsReceived(), 5u);
-    EXPECT_EQ(window_.collects, 5);
+    EXPECT_EQ(steps_.collects, 5);
     EXPECT_EQ(link_->CH_Index, 5);
 }
 
 // Stop while the notification is still queued: the stop releases the wait.
 TEST_F(AcquisitionWorkerTest, StopWithTheNotificationQueuedStoresItAfterTheStop) {
-    link_->StartAcquisition(window_);
+    link_->StartAcquisition(steps_);
     collect(4);
-    ASSERT_TRUE(window_.waitForNotification());  // step 5 posted, not collected
+    ASSERT_TRUE(steps_.waitForNotification());  // step 5 posted, not collected
     link_->StopAcquisition();
-    ASSERT_TRUE(TestWindow::waitUntil([this] { return link_->Thread_Running == 0; }, milliseconds(5000)));
-    const double before = window_.state.VoltageReadCH04;
-    window_.collectOne();  // late collect: its signal reaches nobody
-    EXPECT_NE(window_.state.VoltageReadCH04, before);
+    ASSERT_TRUE(HeldSteps::waitUntil([this] { return link_->Thread_Running == 0; }, milliseconds(5000)));
+    const double before = steps_.state().VoltageReadCH04;
+    steps_.collectOne();  // late collect: its signal reaches nobody
+    EXPECT_NE(steps_.state().VoltageReadCH04, before);
     EXPECT_EQ(board_->scanCommandsReceived(), 5u);
-    EXPECT_EQ(window_.collects, 5);
+    EXPECT_EQ(steps_.collects, 5);
 
     // The next run goes on with step 6.
-    window_.resetWorkerEnds();
-    link_->StartAcquisition(window_);
+    steps_.resetWorkerEnds();
+    link_->StartAcquisition(steps_);
     collect(1);
     stopAndDrain();
     EXPECT_EQ(scanWrites()[5].substr(0, 11), kScanCommand[6]);
@@ -174,31 +177,31 @@ TEST_F(AcquisitionWorkerTest, StopWithTheNotificationQueuedStoresItAfterTheStop)
 // Stop after the collect step signalled but before the worker waited: the
 // stop's own signal is lost, the worker still sees the stop flag.
 TEST_F(AcquisitionWorkerTest, StopAfterTheCollectSignalStillEndsTheRun) {
-    link_->StartAcquisition(window_);
+    link_->StartAcquisition(steps_);
     collect(1);
-    ASSERT_TRUE(window_.waitForNotification());  // step 2 posted: the worker waits
-    window_.holdAfterPost(true);
-    window_.collectOne();                        // step 3 will be held after posting
-    ASSERT_TRUE(window_.waitForNotification());
-    window_.collectOne();  // signal set while the worker is held before its wait
+    ASSERT_TRUE(steps_.waitForNotification());  // step 2 posted: the worker waits
+    steps_.holdAfterPost(true);
+    steps_.collectOne();                        // step 3 will be held after posting
+    ASSERT_TRUE(steps_.waitForNotification());
+    steps_.collectOne();  // signal set while the worker is held before its wait
     link_->StopAcquisition();
-    window_.holdAfterPost(false);
-    ASSERT_TRUE(window_.waitForWorkerEnd());
-    EXPECT_FALSE(window_.pending());
+    steps_.holdAfterPost(false);
+    ASSERT_TRUE(steps_.waitForWorkerEnd());
+    EXPECT_FALSE(steps_.pending());
     EXPECT_EQ(board_->scanCommandsReceived(), 3u);
-    EXPECT_EQ(window_.collects, 3);
+    EXPECT_EQ(steps_.collects, 3);
 }
 
 TEST_F(AcquisitionWorkerTest, StartWhileRunningOrClosingStartsNoSecondWorker) {
-    link_->StartAcquisition(window_);
-    link_->StartAcquisition(window_);
+    link_->StartAcquisition(steps_);
+    link_->StartAcquisition(steps_);
     collect(3);
     link_->StopAcquisition();
-    link_->StartAcquisition(window_);  // still closing: ignored
-    ASSERT_TRUE(window_.waitForWorkerEnd());
-    while (window_.pending()) window_.collectOne();
+    link_->StartAcquisition(steps_);  // still closing: ignored
+    ASSERT_TRUE(steps_.waitForWorkerEnd());
+    while (steps_.pending()) steps_.collectOne();
     EXPECT_EQ(sim_->opens(), 1);
-    EXPECT_EQ(board_->scanCommandsReceived(), static_cast<std::size_t>(window_.collects));
+    EXPECT_EQ(board_->scanCommandsReceived(), static_cast<std::size_t>(steps_.collects));
 }
 
 TEST_F(AcquisitionWorkerTest, StopWithNoWorkerDoesNothing) {
@@ -214,9 +217,9 @@ TEST_F(AcquisitionWorkerTest, ReadFailCountCountsRepliesOfTheWrongLength) {
     };
     for (const Case c : {Case{7, 0}, Case{0, 1}, Case{6, 1}, Case{8, 1}}) {
         setReplyLength(c.replyLength);
-        window_.resetWorkerEnds();
-        link_->StartAcquisition(window_);
-        ASSERT_TRUE(window_.waitForNotification());  // the worker waits after its first step
+        steps_.resetWorkerEnds();
+        link_->StartAcquisition(steps_);
+        ASSERT_TRUE(steps_.waitForNotification());  // the worker waits after its first step
         EXPECT_EQ(link_->Read_Fail_Count, c.afterOneStep) << "reply of " << c.replyLength << " bytes";
         stopAndDrain();
     }
@@ -226,13 +229,13 @@ TEST_F(AcquisitionWorkerTest, ReadFailCountCountsRepliesOfTheWrongLength) {
     // run the step with that length.
     const auto nextStepWith = [&](int length) {
         setReplyLength(length);
-        window_.collectOne();
-        ASSERT_TRUE(window_.waitForNotification());
+        steps_.collectOne();
+        ASSERT_TRUE(steps_.waitForNotification());
     };
     setReplyLength(0);
-    window_.resetWorkerEnds();
-    link_->StartAcquisition(window_);
-    ASSERT_TRUE(window_.waitForNotification());
+    steps_.resetWorkerEnds();
+    link_->StartAcquisition(steps_);
+    ASSERT_TRUE(steps_.waitForNotification());
     for (int i = 0; i < 4; ++i) nextStepWith(0);
     EXPECT_EQ(link_->Read_Fail_Count, 5);
     nextStepWith(7);
@@ -251,21 +254,21 @@ TEST_F(AcquisitionWorkerTest, StartStopStress) {
     int16_t expectedNext = nextScanStep(link_->CH_Index);
     std::size_t commandsBefore = 0;
     for (int run = 0; run < 400; ++run) {
-        window_.resetWorkerEnds();
-        link_->StartAcquisition(window_);
-        if (rng() % 2) link_->StartAcquisition(window_);
+        steps_.resetWorkerEnds();
+        link_->StartAcquisition(steps_);
+        if (rng() % 2) link_->StartAcquisition(steps_);
         const int steps = static_cast<int>(rng() % 4);
         collect(steps);
         if (rng() % 2) {
-            ASSERT_TRUE(window_.waitForNotification());
+            ASSERT_TRUE(steps_.waitForNotification());
         }
         link_->StopAcquisition();
-        if (rng() % 2) link_->StartAcquisition(window_);  // while closing: ignored
+        if (rng() % 2) link_->StartAcquisition(steps_);  // while closing: ignored
         if (rng() % 2) link_->StopAcquisition();
         stopAndDrain();
         const auto writes = board_->writes();
         const std::size_t total = board_->scanCommandsReceived();
-        ASSERT_EQ(total, static_cast<std::size_t>(window_.collects));
+        ASSERT_EQ(total, static_cast<std::size_t>(steps_.collects));
         // The writes of this run follow the table from the step after the last one.
         for (std::size_t i = commandsBefore; i < total; ++i) {
             const std::string& w = writes[writes.size() - (total - i)];
@@ -279,22 +282,22 @@ TEST_F(AcquisitionWorkerTest, StartStopStress) {
 // A step collected late, after a new run's worker has already read its first
 // reply into the link's buffer, stores its own run's bytes.
 TEST_F(AcquisitionWorkerTest, LateCollectStepStoresItsOwnRunsReplyNotTheNewRunsBuffer) {
-    link_->StartAcquisition(window_);
+    link_->StartAcquisition(steps_);
     collect(26);
-    ASSERT_TRUE(window_.waitForNotification());  // the old run's last step, queued
+    ASSERT_TRUE(steps_.waitForNotification());  // the old run's last step, queued
     link_->StopAcquisition();
-    ASSERT_TRUE(window_.waitForWorkerEnd());
-    window_.resetWorkerEnds();
-    link_->StartAcquisition(window_);
+    ASSERT_TRUE(steps_.waitForWorkerEnd());
+    steps_.resetWorkerEnds();
+    link_->StartAcquisition(steps_);
     // The new worker has read its first reply and posted it behind the late one.
-    ASSERT_TRUE(TestWindow::waitUntil([this] { return window_.queued() == 2; }, milliseconds(5000)));
-    window_.collectOne();  // the old run's late step
-    EXPECT_EQ(window_.lastCollected.run, 1u);
-    EXPECT_NE(std::string(window_.lastCollected.replyFront.data(), 6), link_->FT_InBuf.left(6))
+    ASSERT_TRUE(HeldSteps::waitUntil([this] { return steps_.queued() == 2; }, milliseconds(5000)));
+    steps_.collectOne();  // the old run's late step
+    EXPECT_EQ(steps_.lastCollected.run, 1u);
+    EXPECT_NE(std::string(steps_.lastCollected.replyFront.data(), 6), link_->FT_InBuf.left(6))
         << "the interleaving was not set up: both runs left the same bytes";
-    expectInputsMatchModel(window_.state, 12.5);
+    expectInputsMatchModel(steps_.state(), 12.5);
     stopAndDrain();
-    expectInputsMatchModel(window_.state, 12.5);
+    expectInputsMatchModel(steps_.state(), 12.5);
 }
 
 // A thread the system refuses leaves the link as it was: no worker marked as
@@ -303,14 +306,14 @@ TEST_F(AcquisitionWorkerTest, RefusedThreadLeavesTheLinkUsable) {
     link_->setThreadStarter([](std::function<void()>) -> std::thread {
         throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
     });
-    EXPECT_FALSE(link_->StartAcquisition(window_));
+    EXPECT_FALSE(link_->StartAcquisition(steps_));
     EXPECT_EQ(link_->Thread_Running, 0);
     EXPECT_TRUE(link_->IdentifyBoard());
 
     link_->setThreadStarter([](std::function<void()> body) { return std::thread(std::move(body)); });
-    EXPECT_TRUE(link_->StartAcquisition(window_));
+    EXPECT_TRUE(link_->StartAcquisition(steps_));
     collect(2);
     stopAndDrain();
-    EXPECT_GE(window_.collects, 2);
-    EXPECT_EQ(board_->scanCommandsReceived(), static_cast<std::size_t>(window_.collects));
+    EXPECT_GE(steps_.collects, 2);
+    EXPECT_EQ(board_->scanCommandsReceived(), static_cast<std::size_t>(steps_.collects));
 }

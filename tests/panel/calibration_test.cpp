@@ -5,6 +5,7 @@
 
 #include "form_fixture.h"
 #include "panel/cell_wrap_label.h"
+#include "panel/form_view.h"
 
 namespace {
 
@@ -12,23 +13,23 @@ class CalibrationPanel : public FormFixture {
 protected:
     panel::FormMain& openOn(int circuit) {
         panel::FormMain& f = form ? *form : load();
-        f.circuit(circuit).calibrationItem->trigger();
+        panel::ui(f).circuit(circuit).calibrationItem->trigger();
         return f;
     }
     static std::array<QString, 4> boxes(const panel::FormMain& f) {
-        return {f.Text1->text(), f.Text2->text(), f.Text3->text(), f.Text4->text()};
+        return {panel::ui(f).Text1->text(), panel::ui(f).Text2->text(), panel::ui(f).Text3->text(), panel::ui(f).Text4->text()};
     }
     static void type(panel::FormMain& f, const std::array<QString, 4>& texts) {
-        f.Text1->setText(texts[0]);
-        f.Text2->setText(texts[1]);
-        f.Text3->setText(texts[2]);
-        f.Text4->setText(texts[3]);
+        panel::ui(f).Text1->setText(texts[0]);
+        panel::ui(f).Text2->setText(texts[1]);
+        panel::ui(f).Text3->setText(texts[2]);
+        panel::ui(f).Text4->setText(texts[3]);
     }
     // Current factor, voltage factor, current offset, voltage offset.
     static std::array<float, 4> stored(const panel::FormMain& f, int circuit) {
         const int i = circuit - 1;
-        return {f.*core::kCurrentFactor[i], f.*core::kVoltageFactor[i], f.*core::kCurrentOffset[i],
-                f.*core::kVoltageOffset[i]};
+        return {f.state().*core::kCurrentFactor[i], f.state().*core::kVoltageFactor[i], f.state().*core::kCurrentOffset[i],
+                f.state().*core::kVoltageOffset[i]};
     }
 };
 
@@ -38,24 +39,24 @@ TEST_F(CalibrationPanel, ItemsFollowTheCheckBoxesWhenTheSubmenuOpens) {
     panel::FormMain& f = load();
     auto enabled = [&f] {
         std::array<bool, 6> e{};
-        for (int n = 1; n <= 6; ++n) e[static_cast<std::size_t>(n - 1)] = f.circuit(n).calibrationItem->isEnabled();
+        for (int n = 1; n <= 6; ++n) e[static_cast<std::size_t>(n - 1)] = panel::ui(f).circuit(n).calibrationItem->isEnabled();
         return e;
     };
     const std::array<bool, 6> none{}, onlyTwo{false, true, false, false, false, false};
 
-    emit f.mnuCalibrate->aboutToShow();
+    emit panel::ui(f).mnuCalibrate->aboutToShow();
     EXPECT_EQ(enabled(), none);
 
-    f.Check2->setCheckState(Qt::Checked);
-    emit f.mnuCalibrate->aboutToShow();
+    panel::ui(f).Check2->setCheckState(Qt::Checked);
+    emit panel::ui(f).mnuCalibrate->aboutToShow();
     EXPECT_EQ(enabled(), onlyTwo);
 
-    f.Check2->setCheckState(Qt::PartiallyChecked);
-    emit f.mnuCalibrate->aboutToShow();
+    panel::ui(f).Check2->setCheckState(Qt::PartiallyChecked);
+    emit panel::ui(f).mnuCalibrate->aboutToShow();
     EXPECT_EQ(enabled(), onlyTwo) << "a box in neither state leaves its item alone";
 
-    f.Check2->setCheckState(Qt::Unchecked);
-    emit f.mnuCalibrate->aboutToShow();
+    panel::ui(f).Check2->setCheckState(Qt::Unchecked);
+    emit panel::ui(f).mnuCalibrate->aboutToShow();
     EXPECT_EQ(enabled(), none);
 }
 
@@ -72,34 +73,34 @@ TEST_F(CalibrationPanel, OpensOnTheNumbersInUseWithTheCircuitsCaptions) {
         panel::FormMain& f = load();
         openOn(c.circuit);
         EXPECT_EQ(boxes(f), c.shown);
-        EXPECT_EQ(f.Label7->text(), c.title);
-        EXPECT_EQ(f.CAL_FACTOR_CH, c.circuit);
-        EXPECT_EQ(f.CAL_FACTOR_Label, f.kTrue);
-        EXPECT_FALSE(f.Picture_CAL_FACTOR->isHidden());
-        EXPECT_TRUE(f.Picture_EVK21B->isHidden());
+        EXPECT_EQ(panel::ui(f).Label7->text(), c.title);
+        EXPECT_EQ(f.state().CAL_FACTOR_CH, c.circuit);
+        EXPECT_EQ(f.state().CAL_FACTOR_Label, core::PanelState::kTrue);
+        EXPECT_FALSE(panel::ui(f).Picture_CAL_FACTOR->isHidden());
+        EXPECT_TRUE(panel::ui(f).Picture_EVK21B->isHidden());
     }
 }
 
 TEST_F(CalibrationPanel, CaptionsAreExactIncludingTheirBlanks) {
     panel::FormMain& f = openOn(1);
-    EXPECT_EQ(f.Label_CAL->text(), "Adjust the I1 or V1 scaling and offset factors then click 'Set' to complete calibration.");
-    EXPECT_EQ(f.I_scaling->text(), "Default I1scaling  =   2.000");
-    EXPECT_EQ(f.I_offset->text(), "Default I1offset    =   0.000");
-    EXPECT_EQ(f.V_scaling->text(), "Default V1scaling =  25.870");
-    EXPECT_EQ(f.V_offset->text(), "Default V1offset   =    0.000");
-    EXPECT_EQ(f.Equation_I->text(), "QZA4470K" + QString(72, ' ') + "LOAD" + QString(7, ' ') +
+    EXPECT_EQ(panel::ui(f).Label_CAL->text(), "Adjust the I1 or V1 scaling and offset factors then click 'Set' to complete calibration.");
+    EXPECT_EQ(panel::ui(f).I_scaling->text(), "Default I1scaling  =   2.000");
+    EXPECT_EQ(panel::ui(f).I_offset->text(), "Default I1offset    =   0.000");
+    EXPECT_EQ(panel::ui(f).V_scaling->text(), "Default V1scaling =  25.870");
+    EXPECT_EQ(panel::ui(f).V_offset->text(), "Default V1offset   =    0.000");
+    EXPECT_EQ(panel::ui(f).Equation_I->text(), "QZA4470K" + QString(72, ' ') + "LOAD" + QString(7, ' ') +
                                          "= ( I1scaling * (CH00 S.E.) ) + I1offset" + QString(14, ' ') + "CURRENT");
 
     openOn(6);
-    EXPECT_EQ(f.Label7->text(), "QZE5590-1KJR CALIBRATION");
-    EXPECT_EQ(f.Label_CAL->text(), "Adjust the I6 or V6 scaling and offset factors then click 'Set' to complete calibration.");
-    EXPECT_EQ(f.I_scaling->text(), "Default I6scaling  =  20.000");
-    EXPECT_EQ(f.V_scaling->text(), "Default V6scaling =    2.000");
-    EXPECT_EQ(f.Equation_V->text(), "VOUT6" + QString(74, ' ') + "LOAD" + QString(7, ' ') +
+    EXPECT_EQ(panel::ui(f).Label7->text(), "QZE5590-1KJR CALIBRATION");
+    EXPECT_EQ(panel::ui(f).Label_CAL->text(), "Adjust the I6 or V6 scaling and offset factors then click 'Set' to complete calibration.");
+    EXPECT_EQ(panel::ui(f).I_scaling->text(), "Default I6scaling  =  20.000");
+    EXPECT_EQ(panel::ui(f).V_scaling->text(), "Default V6scaling =    2.000");
+    EXPECT_EQ(panel::ui(f).Equation_V->text(), "VOUT6" + QString(74, ' ') + "LOAD" + QString(7, ' ') +
                                          "= ( V6scaling * (CH09 S.E.) ) + V6offset" + QString(14, ' ') + "VOLTAGE");
 
     openOn(5);
-    EXPECT_EQ(f.Equation_V->text(), "VOUT5" + QString(74, ' ') + "LOAD" + QString(7, ' ') + "=" + QString(2, ' ') +
+    EXPECT_EQ(panel::ui(f).Equation_V->text(), "VOUT5" + QString(74, ' ') + "LOAD" + QString(7, ' ') + "=" + QString(2, ' ') +
                                          "( ( V5scaling * (CH012 - CH13 DIFF) )" + QString(14, ' ') + "VOLTAGE" +
                                          QString(5, ' ') + "+ (CH13 S.E.) ) + V5offset");
 }
@@ -110,8 +111,8 @@ TEST_F(CalibrationPanel, FormulaCaptionsHaveTheirFullLengths) {
     for (int n = 1; n <= 6; ++n) {
         SCOPED_TRACE(n);
         panel::FormMain& f = openOn(n);
-        EXPECT_EQ(f.Equation_I->text().size(), lengths[n - 1][0]);
-        EXPECT_EQ(f.Equation_V->text().size(), lengths[n - 1][1]);
+        EXPECT_EQ(panel::ui(f).Equation_I->text().size(), lengths[n - 1][0]);
+        EXPECT_EQ(panel::ui(f).Equation_V->text().size(), lengths[n - 1][1]);
     }
 }
 
@@ -123,41 +124,41 @@ TEST_F(CalibrationPanel, FormulasShowNameFormulaAndClosingWordOnThreeLinesThatFi
     };
     for (int n = 1; n <= 6; ++n) {
         openOn(n);
-        for (QLabel* label : {f.Equation_I, f.Equation_V}) {
+        for (QLabel* label : {panel::ui(f).Equation_I, panel::ui(f).Equation_V}) {
             SCOPED_TRACE(label->text().toStdString());
             const QStringList lines = shownLines(label);
             ASSERT_EQ(lines.size(), 3);
             EXPECT_FALSE(lines[0].endsWith(' '));
             EXPECT_TRUE(lines[1].startsWith("LOAD       ="));
-            EXPECT_TRUE(lines[2].startsWith(label == f.Equation_I ? "CURRENT" : "VOLTAGE"));
+            EXPECT_TRUE(lines[2].startsWith(label == panel::ui(f).Equation_I ? "CURRENT" : "VOLTAGE"));
             const QFontMetrics metrics = label->fontMetrics();
             for (const QString& line : lines) EXPECT_LE(metrics.horizontalAdvance(line), label->contentsRect().width());
             EXPECT_LE(3 * metrics.lineSpacing(), label->contentsRect().height());
         }
         // Here the runs of blanks only line up the "=" and the numbers.
-        for (QLabel* label : {f.I_scaling, f.I_offset, f.V_scaling, f.V_offset}) {
+        for (QLabel* label : {panel::ui(f).I_scaling, panel::ui(f).I_offset, panel::ui(f).V_scaling, panel::ui(f).V_offset}) {
             EXPECT_EQ(shownLines(label), QStringList{label->text()});
         }
     }
     openOn(5);
-    EXPECT_EQ(shownLines(f.Equation_V).back(), "VOLTAGE     + (CH13 S.E.) ) + V5offset")
+    EXPECT_EQ(shownLines(panel::ui(f).Equation_V).back(), "VOLTAGE     + (CH13 S.E.) ) + V5offset")
         << "circuit 5's voltage formula goes on after VOLTAGE";
 }
 
 TEST_F(CalibrationPanel, DefaultThenCancelStoresNothing) {
     panel::FormMain& f = load();
-    f.I2_constant = 7.5f;
-    f.V2_VOS = 0.25f;
+    f.state().I2_constant = 7.5f;
+    f.state().V2_VOS = 0.25f;
     openOn(2);
-    f.cmdDefault->click();
+    panel::ui(f).cmdDefault->click();
     EXPECT_EQ(boxes(f), (Boxes{"4.008", "0", "25.87", "0"}));
-    EXPECT_EQ(f.Label7->text(), "QZA4480WNP6 CALIBRATION") << "Default touches only the boxes";
-    EXPECT_FALSE(f.Picture_CAL_FACTOR->isHidden());
+    EXPECT_EQ(panel::ui(f).Label7->text(), "QZA4480WNP6 CALIBRATION") << "Default touches only the boxes";
+    EXPECT_FALSE(panel::ui(f).Picture_CAL_FACTOR->isHidden());
 
-    f.cmdCancel->click();
+    panel::ui(f).cmdCancel->click();
     EXPECT_EQ(stored(f, 2), (std::array<float, 4>{7.5f, 25.87f, 0.0f, 0.25f}));
-    EXPECT_TRUE(f.Picture_CAL_FACTOR->isHidden());
-    EXPECT_EQ(f.CAL_FACTOR_CH, 2);
+    EXPECT_TRUE(panel::ui(f).Picture_CAL_FACTOR->isHidden());
+    EXPECT_EQ(f.state().CAL_FACTOR_CH, 2);
     openOn(2);
     EXPECT_EQ(boxes(f), (Boxes{"7.5", "0", "25.87", "0.25"}));
 }
@@ -171,12 +172,12 @@ TEST_F(CalibrationPanel, DefaultThenSetStoresTheFactoryCalibration) {
         SCOPED_TRACE(c.circuit);
         panel::FormMain& f = openOn(c.circuit);
         type(f, {"1.5", "1.5", "1.5", "1.5"});
-        f.cmdSet->click();
+        panel::ui(f).cmdSet->click();
         ASSERT_EQ(stored(f, c.circuit), (std::array<float, 4>{1.5f, 1.5f, 1.5f, 1.5f}));
 
         openOn(c.circuit);
-        f.cmdDefault->click();
-        f.cmdSet->click();
+        panel::ui(f).cmdDefault->click();
+        panel::ui(f).cmdSet->click();
         EXPECT_EQ(stored(f, c.circuit), (std::array<float, 4>{c.currentFactor, c.voltageFactor, 0.0f, 0.0f}));
     }
 }
@@ -184,12 +185,12 @@ TEST_F(CalibrationPanel, DefaultThenSetStoresTheFactoryCalibration) {
 TEST_F(CalibrationPanel, SetStoresEachBoxInItsOwnNumberAndShowsItBackInGeneralFormat) {
     panel::FormMain& f = openOn(4);
     type(f, {"1.5", "-0.25", "25.870", "1E-2"});
-    f.cmdSet->click();
+    panel::ui(f).cmdSet->click();
     EXPECT_EQ(stored(f, 4), (std::array<float, 4>{1.5f, 25.87f, -0.25f, 0.01f}));
-    EXPECT_TRUE(f.Picture_CAL_FACTOR->isHidden());
-    EXPECT_FALSE(f.Picture_EVK21B->isHidden());
-    EXPECT_EQ(f.CAL_FACTOR_Label, f.kFalse);
-    EXPECT_EQ(f.CAL_FACTOR_CH, 4);
+    EXPECT_TRUE(panel::ui(f).Picture_CAL_FACTOR->isHidden());
+    EXPECT_FALSE(panel::ui(f).Picture_EVK21B->isHidden());
+    EXPECT_EQ(f.state().CAL_FACTOR_Label, core::PanelState::kFalse);
+    EXPECT_EQ(f.state().CAL_FACTOR_CH, 4);
 
     openOn(4);
     EXPECT_EQ(boxes(f), (Boxes{"1.5", "-0.25", "25.87", "0.01"}));
@@ -206,16 +207,16 @@ TEST_F(CalibrationPanel, SetReadsTypedTextsLeniently) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         openOn(1);
-        f.Text2->setText(QString::fromLatin1(c.typed));
-        f.cmdSet->click();
-        EXPECT_EQ(f.I1_VOS, c.stored);
+        panel::ui(f).Text2->setText(QString::fromLatin1(c.typed));
+        panel::ui(f).cmdSet->click();
+        EXPECT_EQ(f.state().I1_VOS, c.stored);
     }
 
     openOn(1);
-    f.Text1->setText("1E39");
-    f.cmdSet->click();
-    EXPECT_TRUE(std::isfinite(f.I1_constant));
-    EXPECT_EQ(f.I1_constant, FLT_MAX);
+    panel::ui(f).Text1->setText("1E39");
+    panel::ui(f).cmdSet->click();
+    EXPECT_TRUE(std::isfinite(f.state().I1_constant));
+    EXPECT_EQ(f.state().I1_constant, FLT_MAX);
 }
 
 TEST_F(CalibrationPanel, SetAndCancelRestoreTheStatusLineOfTheRunState) {
@@ -228,48 +229,48 @@ TEST_F(CalibrationPanel, SetAndCancelRestoreTheStatusLineOfTheRunState) {
                           {2, "DATA AQUISITION PAUSED"},
                           {3, "QZA4470KVT4 CALIBRATION"}};
     panel::FormMain& f = load();
-    for (QPushButton* button : {f.cmdSet, f.cmdCancel}) {
+    for (QPushButton* button : {panel::ui(f).cmdSet, panel::ui(f).cmdCancel}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(button->text().toStdString() + " in state " + std::to_string(c.state));
             openOn(1);
-            f.DATA_ACQ_State = c.state;
+            f.state().DATA_ACQ_State = c.state;
             button->click();
-            EXPECT_EQ(f.Label7->text(), c.status);
-            EXPECT_EQ(f.CAL_FACTOR_Label, f.kFalse);
-            f.DATA_ACQ_State = 0;
+            EXPECT_EQ(panel::ui(f).Label7->text(), c.status);
+            EXPECT_EQ(f.state().CAL_FACTOR_Label, core::PanelState::kFalse);
+            f.state().DATA_ACQ_State = 0;
         }
     }
 }
 
 TEST_F(CalibrationPanel, ASecondPanelOpenedOverTheFirstReceivesTheSet) {
     panel::FormMain& f = openOn(1);
-    f.Text1->setText("9");
+    panel::ui(f).Text1->setText("9");
     openOn(4);
-    EXPECT_EQ(f.Label7->text(), "QZB592XRWNP6 CALIBRATION");
-    EXPECT_EQ(f.I_scaling->text(), "Default I4scaling  =   1.250");
+    EXPECT_EQ(panel::ui(f).Label7->text(), "QZB592XRWNP6 CALIBRATION");
+    EXPECT_EQ(panel::ui(f).I_scaling->text(), "Default I4scaling  =   1.250");
     EXPECT_EQ(boxes(f), (Boxes{"1.25", "0", "25.87", "0"})) << "the typed 9 is dropped";
 
-    f.Text1->setText("3");
-    f.cmdSet->click();
-    EXPECT_EQ(f.I4_constant, 3.0f);
-    EXPECT_EQ(f.I1_constant, 2.0f);
+    panel::ui(f).Text1->setText("3");
+    panel::ui(f).cmdSet->click();
+    EXPECT_EQ(f.state().I4_constant, 3.0f);
+    EXPECT_EQ(f.state().I1_constant, 2.0f);
 }
 
 TEST_F(CalibrationPanel, WithoutACircuitSetStoresNothingAndDefaultLeavesTheBoxes) {
     panel::FormMain& f = load();
-    ASSERT_EQ(f.CAL_FACTOR_CH, 0);
+    ASSERT_EQ(f.state().CAL_FACTOR_CH, 0);
     f.ShowCalView();
     type(f, {"99", "99", "99", "99"});
-    f.cmdDefault->click();
+    panel::ui(f).cmdDefault->click();
     EXPECT_EQ(boxes(f), (Boxes{"99", "99", "99", "99"}));
 
-    f.cmdSet->click();
+    panel::ui(f).cmdSet->click();
     for (int n = 1; n <= 6; ++n) {
         const core::DefaultCal& factory = core::kDefaultCal[n - 1];
         EXPECT_EQ(stored(f, n), (std::array<float, 4>{factory.currentFactor, factory.voltageFactor, 0.0f, 0.0f}));
     }
-    EXPECT_TRUE(f.Picture_CAL_FACTOR->isHidden());
-    EXPECT_EQ(f.Label7->text(), "CHOOSE CURRENT SENSE TECHNIQUE");
+    EXPECT_TRUE(panel::ui(f).Picture_CAL_FACTOR->isHidden());
+    EXPECT_EQ(panel::ui(f).Label7->text(), "CHOOSE CURRENT SENSE TECHNIQUE");
 }
 
 }  // namespace

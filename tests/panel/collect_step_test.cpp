@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "form_fixture.h"
+#include "panel/form_view.h"
 
 // The collect step as the window runs it, one reply at a time.
 TEST_F(FormFixture, CollectStepStoresTheReplyOfTheStepAndLabelsStepZero) {
@@ -13,30 +14,30 @@ TEST_F(FormFixture, CollectStepStoresTheReplyOfTheStepAndLabelsStepZero) {
         bool labels;
     };
     const Case cases[] = {
-        {1, "200000\r", &f.VoltageReadCH00, 0.0, false},
-        {2, "000000\r", &f.VoltageReadCH01, -5.0, false},
-        {0, "400000\r", &f.VoltageReadCH09, 5.0, true},
-        {3, "", &f.VoltageReadCH02, 5.0, false},  // timeout: the previous code again
-        {12, "2ZZZZZ\r", &f.VoltageReadCH14CH15, (2.0 - 2097152.0) * 5.0 / 2097152.0, false},
+        {1, "200000\r", &f.state().VoltageReadCH00, 0.0, false},
+        {2, "000000\r", &f.state().VoltageReadCH01, -5.0, false},
+        {0, "400000\r", &f.state().VoltageReadCH09, 5.0, true},
+        {3, "", &f.state().VoltageReadCH02, 5.0, false},  // timeout: the previous code again
+        {12, "2ZZZZZ\r", &f.state().VoltageReadCH14CH15, (2.0 - 2097152.0) * 5.0 / 2097152.0, false},
     };
     for (const Case& c : cases) {
-        f.Label9->setText("untouched");
+        panel::ui(f).Label9->setText("untouched");
         link->CH_Index = c.step;
         link->FT_InBuf.receive(c.reply, std::strlen(c.reply));
         collectTheLinksReply();
         EXPECT_DOUBLE_EQ(*c.input, c.volts) << "step " << c.step;
-        EXPECT_EQ(f.Label9->text() != "untouched", c.labels) << "step " << c.step;
+        EXPECT_EQ(panel::ui(f).Label9->text() != "untouched", c.labels) << "step " << c.step;
         if (c.labels) {
-            EXPECT_EQ(f.Label9->text(), "400000");
-            EXPECT_EQ(f.LoggerText->text(), "5");
+            EXPECT_EQ(panel::ui(f).Label9->text(), "400000");
+            EXPECT_EQ(panel::ui(f).LoggerText->text(), "5");
         }
     }
 
     // A step number the worker never produces stores nothing.
-    const double before = f.VoltageReadCH00;
+    const double before = f.state().VoltageReadCH00;
     link->CH_Index = 13;
     link->FT_InBuf.receive("000000\r", 7);
     collectTheLinksReply();
-    EXPECT_EQ(f.VoltageReadCH00, before);
+    EXPECT_EQ(f.state().VoltageReadCH00, before);
     link->CH_Index = 0;
 }

@@ -3,6 +3,7 @@
 #include "form_fixture.h"
 #include "link/sim/board_model.h"
 #include "measure/circuits.h"
+#include "panel/form_view.h"
 
 namespace {
 
@@ -25,11 +26,11 @@ void waitMs(int ms) {
 TEST_F(FormFixture, ReadoutsShowTheSimulatedLoadsAndFreezeOnPause) {
     constexpr double kSeconds = 20.0;  // the fixture's board clock
     panel::FormMain& f = load();
-    f.Check1->setChecked(true);
-    f.Check4->setChecked(true);
-    f.Check6->setChecked(true);
-    ASSERT_TRUE(processUntil([&] { return f.Command_START->isEnabled(); })) << "no tick enabled START";
-    f.Command_START->click();
+    panel::ui(f).Check1->setChecked(true);
+    panel::ui(f).Check4->setChecked(true);
+    panel::ui(f).Check6->setChecked(true);
+    ASSERT_TRUE(processUntil([&] { return panel::ui(f).Command_START->isEnabled(); })) << "no tick enabled START";
+    panel::ui(f).Command_START->click();
     const std::size_t target = board->scanCommandsReceived() + 2 * boardlink::kScanSteps + 1;
     ASSERT_TRUE(processUntil([&] { return board->scanCommandsReceived() >= target; }));
     // The timer's own ticks may lag behind a busy event loop (sanitizer
@@ -38,7 +39,7 @@ TEST_F(FormFixture, ReadoutsShowTheSimulatedLoadsAndFreezeOnPause) {
 
     const auto loads = boardlink::sim::BoardModel::loadsAt(kSeconds);
     for (int n : {1, 4, 6}) {
-        const auto& c = f.circuit(n);
+        const auto& c = panel::ui(f).circuit(n);
         const auto& load = loads[static_cast<std::size_t>(n - 1)];
         EXPECT_NEAR(c.current->text().trimmed().chopped(1).toDouble(), load.current, 0.006) << "circuit " << n;
         EXPECT_NEAR(c.voltage->text().trimmed().chopped(1).toDouble(), load.voltage, 0.006) << "circuit " << n;
@@ -47,10 +48,10 @@ TEST_F(FormFixture, ReadoutsShowTheSimulatedLoadsAndFreezeOnPause) {
         EXPECT_EQ(textColour(c.voltage), fromBgr(measure::chooseColour(static_cast<float>(load.voltage), limits.voltageLimits)));
     }
 
-    f.Command_PAUSE->click();
+    panel::ui(f).Command_PAUSE->click();
     ASSERT_TRUE(processUntil(workerGone));
-    f.V1_constant *= 2;  // a change while paused must not show
-    const QString frozen = f.Voltage1->text();
+    f.state().V1_constant *= 2;  // a change while paused must not show
+    const QString frozen = panel::ui(f).Voltage1->text();
     waitMs(450);
-    EXPECT_EQ(f.Voltage1->text(), frozen);
+    EXPECT_EQ(panel::ui(f).Voltage1->text(), frozen);
 }

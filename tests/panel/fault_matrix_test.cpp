@@ -8,6 +8,7 @@
 #include "form_fixture.h"
 #include "link/sim/board_model.h"
 #include "measure/reading_code.h"
+#include "panel/form_view.h"
 
 using boardlink::sim::Faults;
 
@@ -56,7 +57,7 @@ public:
     }
     static double modelVolts(int n) { return volts(modelCodeText(n)); }
     double stored(int step) const {
-        const core::PanelState& state = *form;
+        const core::PanelState& state = form->state();
         return state.*measure::kStepInput[step];
     }
     std::size_t scansReceived() const { return board->scanCommandsReceived(); }
@@ -64,16 +65,16 @@ public:
     // Driven by hand; the window's own timer may tick in between as well,
     // which changes no outcome here.
     void tick() { f().MAINtimer_Timer(); }
-    bool closing() { return !f().MAINtimer->isActive() && f().Timer1->isActive(); }
+    bool closing() { return !panel::ui(f()).MAINtimer->isActive() && panel::ui(f()).Timer1->isActive(); }
 
     void loadWithSpy() {
         load();
         unloaded = std::make_unique<QSignalSpy>(form.get(), &panel::FormMain::unloaded);
     }
     void start() {
-        f().Check1->setChecked(true);
+        panel::ui(f()).Check1->setChecked(true);
         f().Command_START_Click();
-        ASSERT_EQ(f().DATA_ACQ_State, core::kAcquiring);
+        ASSERT_EQ(f().state().DATA_ACQ_State, core::kAcquiring);
     }
     // Until six failed replies in a row, or a full scan cycle of good ones.
     void runUntilFailedOrCycled() {
@@ -114,16 +115,16 @@ public:
         ASSERT_TRUE(processUntil(workerGone));
         QCoreApplication::processEvents();  // the last step's late collect
         pausedAtStep = link->CH_Index;
-        lastGoodCode = f().READinbuf;
-        const QString frozenCurrent = f().Current1->text();
-        const QString frozenVoltage = f().Voltage1->text();
+        lastGoodCode = f().state().READinbuf;
+        const QString frozenCurrent = panel::ui(f()).Current1->text();
+        const QString frozenVoltage = panel::ui(f()).Voltage1->text();
 
         setFaults(c.fault);
         tick();
         tick();
         EXPECT_FALSE(closing()) << "a silent board leaves the identification buffer matching";
-        EXPECT_EQ(f().Current1->text(), frozenCurrent);
-        EXPECT_EQ(f().Voltage1->text(), frozenVoltage);
+        EXPECT_EQ(panel::ui(f()).Current1->text(), frozenCurrent);
+        EXPECT_EQ(panel::ui(f()).Voltage1->text(), frozenVoltage);
 
         f().Command_START_Click();
         ASSERT_TRUE(processUntil([this] { return link->Read_Fail_Count > 5; }));
@@ -149,7 +150,7 @@ const FaultCase kCases[] = {
     {"ShortReply", When::BeforeStart, [](Faults& x) { x.replyLength = 3; }, true,
      [](FaultMatrix& t) {
          // Three fresh characters, completed by the tail of the earlier content.
-         EXPECT_EQ(t.f().READinbuf.substr(3), "CDE");
+         EXPECT_EQ(t.f().state().READinbuf.substr(3), "CDE");
          EXPECT_EQ(t.stored(1), t.volts(t.modelCodeText(0).substr(0, 3) + "CDE"));
          EXPECT_EQ(t.stored(2), t.volts(t.modelCodeText(1).substr(0, 3) + "CDE"));
      }},
@@ -170,7 +171,7 @@ const FaultCase kCases[] = {
      [](Faults& x) { x.identification = "QZA4481 EVK21B CURRENT SENSE"; }, true,
      [](FaultMatrix& t) {
          expectNothingAcquired(t);
-         EXPECT_EQ(t.f().V1_constant, 0.0f) << "no calibration is loaded without a board";
+         EXPECT_EQ(t.f().state().V1_constant, 0.0f) << "no calibration is loaded without a board";
      }},
     {"IdentificationLostWhileIdle", When::WhileIdle, [](Faults& x) { x.identification = "QZB9999 OTHER"; },
      true, expectNothingAcquired},
@@ -210,7 +211,7 @@ TEST_P(FaultMatrix, OutcomeHoldsAndNothingIsLeftRunning) {
 
     if (c.closes) {
         EXPECT_TRUE(closing()) << "the exit action has run";
-        EXPECT_EQ(f().Timer1->interval(), 300);
+        EXPECT_EQ(panel::ui(f()).Timer1->interval(), 300);
     } else {
         EXPECT_FALSE(closing());
         f().ExitBtn_Click();  // the user ends it

@@ -32,12 +32,13 @@ protected:
         driver = std::make_shared<sim::SimulatedDriver>(board);
         driver->setInstantReads(true);
         link = std::make_unique<ControllerLink>(driver);
+        acquisition = std::make_unique<acquire::Acquisition>(*link);
     }
     void TearDown() override { form.reset(); }
 
     // Creates the window and runs its load handler.
     panel::FormMain& load() {
-        form = std::make_unique<panel::FormMain>(*link);
+        form = std::make_unique<panel::FormMain>(*acquisition);
         form->Form_Load();
         return *form;
     }
@@ -59,7 +60,8 @@ protected:
 
     std::shared_ptr<boardlink::sim::SimulatedBoard> board;
     std::shared_ptr<boardlink::sim::SimulatedDriver> driver;
-    // Before the window: the window stops and joins the link's worker.
+    // Before the window: the run outlives it and joins the link's worker.
     std::unique_ptr<boardlink::ControllerLink> link;
+    std::unique_ptr<acquire::Acquisition> acquisition;
     std::unique_ptr<panel::FormMain> form;
 };

@@ -18,6 +18,7 @@
 
 #include "form_fixture.h"
 #include "measure/reading_code.h"
+#include "panel/form_view.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ protected:
     panel::FormMain& f() { return *form; }
 
     QLineEdit* calibrationBox(int i) {
-        QLineEdit* boxes[] = {f().Text1, f().Text2, f().Text3, f().Text4};
+        QLineEdit* boxes[] = {panel::ui(f()).Text1, panel::ui(f()).Text2, panel::ui(f()).Text3, panel::ui(f()).Text4};
         return boxes[i];
     }
     // The number each box stores into, for circuit n.
@@ -38,7 +39,7 @@ protected:
         const int i = n - 1;
         const core::FloatField fields[] = {core::kCurrentFactor[i], core::kCurrentOffset[i], core::kVoltageFactor[i],
                                            core::kVoltageOffset[i]};
-        return f().*fields[box];
+        return f().state().*fields[box];
     }
 
     void expectFiniteCalibration() {
@@ -52,11 +53,11 @@ protected:
         static const QRegularExpression readable(QStringLiteral("^ -?(\\d+\\.\\d{2,3}|OVER)  [AV]$"));
         for (uint32_t code : {0u, 0xFFFFFFu}) {
             for (int step = 0; step < boardlink::kScanSteps; ++step) {
-                f().*measure::kStepInput[step] = measure::codeToVolts(code);
+                f().state().*measure::kStepInput[step] = measure::codeToVolts(code);
             }
             for (int n = 1; n <= 6; ++n) {
                 f().UpdateVOUT(n);
-                for (const QLineEdit* box : {f().circuit(n).current, f().circuit(n).voltage}) {
+                for (const QLineEdit* box : {panel::ui(f()).circuit(n).current, panel::ui(f()).circuit(n).voltage}) {
                     EXPECT_TRUE(readable.match(box->text()).hasMatch())
                         << "circuit " << n << " shows \"" << box->text().toStdString() << "\"";
                 }
@@ -147,19 +148,19 @@ TEST_F(HostileInput, CalibrationBoxesStoreOnlyFiniteNumbersAndReadoutsStayReadab
 // The readout boxes and the gain prompt are typed into, but nothing reads
 // them: the next refresh writes the readouts over, and no state changes.
 TEST_F(HostileInput, TypingIntoReadoutAndPromptBoxesChangesNothing) {
-    f().Check1->setChecked(true);
-    f().Check3->setChecked(true);
+    panel::ui(f()).Check1->setChecked(true);
+    panel::ui(f()).Check3->setChecked(true);
     f().Command_START_Click();
     ASSERT_TRUE(processUntil([&] { return board->scanCommandsReceived() >= boardlink::kScanSteps; }));
-    const float gain = f().Gain, factor = f().I1_constant;
+    const float gain = f().state().Gain, factor = f().state().I1_constant;
 
-    for (QLineEdit* box : {f().Current1, f().Voltage1, f().Current3, f().ComboText1, f().ComboText5}) {
+    for (QLineEdit* box : {panel::ui(f()).Current1, panel::ui(f()).Voltage1, panel::ui(f()).Current3, panel::ui(f()).ComboText1, panel::ui(f()).ComboText5}) {
         box->setText(repeated(QString::fromUtf8("\xe2\x88\x9e" "NaN\x01"), 20000));
         typeText(box, QString::fromUtf8("\x1b\x7f" "1E39\xc3\xa9\t"));
     }
     f().MAINtimer_Timer();
-    EXPECT_EQ(f().Gain, gain);
-    EXPECT_EQ(f().I1_constant, factor);
+    EXPECT_EQ(f().state().Gain, gain);
+    EXPECT_EQ(f().state().I1_constant, factor);
     expectReadableReadouts();
     f().Command_PAUSE_Click();
     ASSERT_TRUE(processUntil(workerGone));
@@ -169,7 +170,7 @@ TEST_F(HostileInput, TypingIntoReadoutAndPromptBoxesChangesNothing) {
 // an index outside the list is refused, and keys pick only its own entries.
 TEST_F(HostileInput, GainListPicksOnlyItsOwnEntries) {
     const std::vector<float> gains = {10.0f, 12.5f, 20.0f, 25.0f, 40.0f, 50.0f};
-    QComboBox* combo = f().Combo1;
+    QComboBox* combo = panel::ui(f()).Combo1;
     EXPECT_FALSE(combo->isEditable());
     ASSERT_EQ(combo->count(), 6);
 
@@ -178,11 +179,11 @@ TEST_F(HostileInput, GainListPicksOnlyItsOwnEntries) {
     for (int outside : {6, 100, -7}) {
         combo->setCurrentIndex(outside);
         f().Combo1_Click();
-        EXPECT_EQ(f().Gain, 20.0f) << outside;
-        EXPECT_EQ(f().ComboText1_Blank, combo->currentIndex() < 0 ? 0.0f : 1.0f) << outside;
+        EXPECT_EQ(f().state().Gain, 20.0f) << outside;
+        EXPECT_EQ(f().state().ComboText1_Blank, combo->currentIndex() < 0 ? 0.0f : 1.0f) << outside;
     }
 
-    f().Check3->setChecked(true);
+    panel::ui(f()).Check3->setChecked(true);
     f().MAINtimer_Timer();  // shows the list
     combo->setFocus();
     typeText(combo, QString::fromUtf8("9\xc3\xa9\x01zz4"));
@@ -190,7 +191,7 @@ TEST_F(HostileInput, GainListPicksOnlyItsOwnEntries) {
     QTest::keyClick(combo, Qt::Key_Down);
     EXPECT_GE(combo->currentIndex(), 0);
     EXPECT_LT(combo->currentIndex(), 6);
-    EXPECT_NE(std::find(gains.begin(), gains.end(), f().Gain), gains.end()) << f().Gain;
+    EXPECT_NE(std::find(gains.begin(), gains.end(), f().state().Gain), gains.end()) << f().state().Gain;
 }
 
 // Calibration items and product pages in each run state, and with numbers
@@ -198,26 +199,26 @@ TEST_F(HostileInput, GainListPicksOnlyItsOwnEntries) {
 TEST_F(HostileInput, MenusInEveryRunStateAndForItemsThatDoNotExist) {
     std::vector<QUrl> opened;
     f().setUrlOpener([&opened](const QUrl& url) { opened.push_back(url); });
-    f().Check2->setChecked(true);
-    f().Check6->setChecked(true);
+    panel::ui(f()).Check2->setChecked(true);
+    panel::ui(f()).Check6->setChecked(true);
 
     auto exercise = [&](const char* state) {
         SCOPED_TRACE(state);
-        const int16_t channel = f().CAL_FACTOR_CH;
-        const bool panelShown = !f().Picture_CAL_FACTOR->isHidden();
+        const int16_t channel = f().state().CAL_FACTOR_CH;
+        const bool panelShown = !panel::ui(f()).Picture_CAL_FACTOR->isHidden();
         for (int bogus : {-1, 0, 7, 1000}) {
             f().CalibrationItem_Click(bogus);
             f().ProductPageItem_Click(bogus);
         }
-        EXPECT_EQ(f().CAL_FACTOR_CH, channel);
-        EXPECT_EQ(!f().Picture_CAL_FACTOR->isHidden(), panelShown);
+        EXPECT_EQ(f().state().CAL_FACTOR_CH, channel);
+        EXPECT_EQ(!panel::ui(f()).Picture_CAL_FACTOR->isHidden(), panelShown);
         EXPECT_TRUE(opened.empty());
 
-        emit f().mnuCalibrate->aboutToShow();
+        emit panel::ui(f()).mnuCalibrate->aboutToShow();
         for (int n = 1; n <= 6; ++n) {
             f().CalibrationItem_Click(n);
-            f().Text1->setText("Infinity");
-            f().Text3->setText("-1E39");
+            panel::ui(f()).Text1->setText("Infinity");
+            panel::ui(f()).Text3->setText("-1E39");
             f().cmdSet_Click();
             f().ProductPageItem_Click(n);
         }

@@ -2,6 +2,7 @@
 #include <QTest>
 
 #include "form_fixture.h"
+#include "panel/form_view.h"
 
 namespace {
 
@@ -25,12 +26,12 @@ TEST_F(FormFixture, EachActivatingKeyOnStartAfterPauseResumes) {
     for (const KeyPress& k : kActivatingKeys) {
         SCOPED_TRACE(k.name);
         panel::FormMain& f = load();
-        f.Check1->setChecked(true);
+        panel::ui(f).Check1->setChecked(true);
         f.Command_PAUSE_Click();
-        ASSERT_EQ(f.focusWidget(), f.Command_START);
+        ASSERT_EQ(f.focusWidget(), panel::ui(f).Command_START);
         press(f, k);
-        EXPECT_EQ(f.DATA_ACQ_State, 1);
-        EXPECT_EQ(f.Label7->text(), "DATA AQUISITION");
+        EXPECT_EQ(f.state().DATA_ACQ_State, 1);
+        EXPECT_EQ(panel::ui(f).Label7->text(), "DATA AQUISITION");
         EXPECT_EQ(link->Thread_Running, 1);
         form.reset();  // ends the worker
     }
@@ -40,31 +41,31 @@ TEST_F(FormFixture, EachActivatingKeyOnOkConfirmsTheJumpers) {
     for (const KeyPress& k : kActivatingKeys) {
         SCOPED_TRACE(k.name);
         panel::FormMain& f = load();
-        f.Check3->setChecked(true);
-        f.Combo1->setCurrentIndex(4);
+        panel::ui(f).Check3->setChecked(true);
+        panel::ui(f).Combo1->setCurrentIndex(4);
         f.Combo1_Click();
         f.DrawJumperFigure();
-        ASSERT_EQ(f.focusWidget(), f.cmdOK);
+        ASSERT_EQ(f.focusWidget(), panel::ui(f).cmdOK);
         press(f, k);
-        EXPECT_EQ(f.Jumper_Setting, 1);
-        EXPECT_FALSE(f.Picture_EVK21B->isHidden());
+        EXPECT_EQ(f.state().Jumper_Setting, 1);
+        EXPECT_FALSE(panel::ui(f).Picture_EVK21B->isHidden());
     }
 }
 
 // No button is a default: Enter on a box or a check box clicks nothing.
 TEST_F(FormFixture, EnterElsewhereClicksNoButton) {
     panel::FormMain& f = load();
-    f.circuit(1).calibrationItem->trigger();
-    f.Text1->setFocus();
-    QTest::keyClicks(f.Text1, "7");
+    panel::ui(f).circuit(1).calibrationItem->trigger();
+    panel::ui(f).Text1->setFocus();
+    QTest::keyClicks(panel::ui(f).Text1, "7");
     QTest::keyClick(f.focusWidget(), Qt::Key_Return);
-    EXPECT_FALSE(f.Picture_CAL_FACTOR->isHidden()) << "neither Set nor Cancel ran";
-    EXPECT_EQ(f.I1_constant, 2.0f);
+    EXPECT_FALSE(panel::ui(f).Picture_CAL_FACTOR->isHidden()) << "neither Set nor Cancel ran";
+    EXPECT_EQ(f.state().I1_constant, 2.0f);
 
-    f.Check1->setChecked(true);
-    f.Command_START->setEnabled(true);
-    f.Check1->setFocus();
+    panel::ui(f).Check1->setChecked(true);
+    panel::ui(f).Command_START->setEnabled(true);
+    panel::ui(f).Check1->setFocus();
     QTest::keyClick(f.focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
-    EXPECT_EQ(f.DATA_ACQ_State, 0) << "START did not run";
-    EXPECT_TRUE(f.Check1->isChecked());
+    EXPECT_EQ(f.state().DATA_ACQ_State, 0) << "START did not run";
+    EXPECT_TRUE(panel::ui(f).Check1->isChecked());
 }

@@ -7,6 +7,7 @@
 #include "form_fixture.h"
 #include "panel/cell_wrap_label.h"
 #include "panel/twips.h"
+#include "panel/form_view.h"
 
 namespace {
 
@@ -30,23 +31,23 @@ QString captionOf(QWidget* w) {
 TEST_F(FormFixture, ControlsStandAtTheirPlacesWithTheirCaptions) {
     panel::FormMain& f = load();
     const Spot spots[] = {
-        {"Check1", f.Check1, 360, 240, 2100, 375, "VOUT1 QZA4470KVT4", false},
-        {"Label3", f.Label3, 3000, 5160, 1695, 855,
+        {"Check1", panel::ui(f).Check1, 360, 240, 2100, 375, "VOUT1 QZA4470KVT4", false},
+        {"Label3", panel::ui(f).Label3, 3000, 5160, 1695, 855,
          "PRECISION,               GAIN SELECTABLE   HIGH SIDE CURRENT SENSE AMPLIFIER", false},
-        {"Label6", f.Label6, 8400, 600, 1695, 615, "8-/16 CHANNEL 16BIT KELVORANTE     DELTA SIGMA ADC", false},
-        {"Label_Current6", f.Label_Current6, 8280, 240, 2415, 495, "ADC DIRECT MEASURE     LOAD CURRENT", true},
-        {"Current2", f.Current2, 240, 3240, 2175, 510, "", true},
-        {"Voltage4", f.Voltage4, 5640, 6240, 2175, 525, "", true},
-        {"Label7", f.Label7, 3120, 0, 4455, 255, "CHOOSE CURRENT SENSE TECHNIQUE", false},
-        {"ExitBtn", f.ExitBtn, 10440, 0, 255, 255, "X", false},
-        {"Picture_EVK21B", f.Picture_EVK21B, 2760, 360, 5175, 4455, "", false},
-        {"Picture_QZB558_JP", f.Picture_QZB558_JP, 2760, 360, 5250, 4440, "", true},
-        {"Combo1", f.Combo1, 2400, 6360, 2295, 360, "", true},
-        {"ComboText1", f.ComboText1, 2160, 6360, 2295, 1275, "  SELECT THE GAIN  ", true},
-        {"ComboText5", f.ComboText5, 2400, 7320, 1815, 255, "JP2 AND JP1.", true},
-        {"Command_RESET", f.Command_RESET, 6360, 6960, 1215, 495, "RESET", false},
-        {"Label8", f.Label8, 7680, 7200, 3135, 255, "VERSION 9_18_2007 FOR EVK21A-B", false},
-        {"LoggerText", f.LoggerText, 8640, 6720, 1935, 255, "", true},
+        {"Label6", panel::ui(f).Label6, 8400, 600, 1695, 615, "8-/16 CHANNEL 16BIT KELVORANTE     DELTA SIGMA ADC", false},
+        {"Label_Current6", panel::ui(f).Label_Current6, 8280, 240, 2415, 495, "ADC DIRECT MEASURE     LOAD CURRENT", true},
+        {"Current2", panel::ui(f).Current2, 240, 3240, 2175, 510, "", true},
+        {"Voltage4", panel::ui(f).Voltage4, 5640, 6240, 2175, 525, "", true},
+        {"Label7", panel::ui(f).Label7, 3120, 0, 4455, 255, "CHOOSE CURRENT SENSE TECHNIQUE", false},
+        {"ExitBtn", panel::ui(f).ExitBtn, 10440, 0, 255, 255, "X", false},
+        {"Picture_EVK21B", panel::ui(f).Picture_EVK21B, 2760, 360, 5175, 4455, "", false},
+        {"Picture_QZB558_JP", panel::ui(f).Picture_QZB558_JP, 2760, 360, 5250, 4440, "", true},
+        {"Combo1", panel::ui(f).Combo1, 2400, 6360, 2295, 360, "", true},
+        {"ComboText1", panel::ui(f).ComboText1, 2160, 6360, 2295, 1275, "  SELECT THE GAIN  ", true},
+        {"ComboText5", panel::ui(f).ComboText5, 2400, 7320, 1815, 255, "JP2 AND JP1.", true},
+        {"Command_RESET", panel::ui(f).Command_RESET, 6360, 6960, 1215, 495, "RESET", false},
+        {"Label8", panel::ui(f).Label8, 7680, 7200, 3135, 255, "VERSION 9_18_2007 FOR EVK21A-B", false},
+        {"LoggerText", panel::ui(f).LoggerText, 8640, 6720, 1935, 255, "", true},
     };
     for (const Spot& s : spots) {
         EXPECT_EQ(s.widget->geometry(), panel::twipsRect(s.left, s.top, s.width, s.height)) << s.name;
@@ -62,29 +63,29 @@ TEST_F(FormFixture, ControlsStandAtTheirPlacesWithTheirCaptions) {
 
 TEST_F(FormFixture, ReadoutsFontsAndMenusAreAsDrawn) {
     panel::FormMain& f = load();
-    const QPalette p = f.Voltage6->palette();
+    const QPalette p = panel::ui(f).Voltage6->palette();
     EXPECT_EQ(p.color(QPalette::Base), QColor(Qt::black));
     EXPECT_EQ(p.color(QPalette::Text), QColor(0, 255, 0));
-    EXPECT_EQ(f.Voltage6->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
-    EXPECT_EQ(f.Voltage6->font().family(), "Arial Black");
-    EXPECT_DOUBLE_EQ(f.Voltage6->font().pointSizeF(), 14.25);
-    EXPECT_EQ(f.Label7->font().family(), "MS Sans Serif");
-    EXPECT_TRUE(f.Label7->font().bold());
+    EXPECT_EQ(panel::ui(f).Voltage6->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+    EXPECT_EQ(panel::ui(f).Voltage6->font().family(), "Arial Black");
+    EXPECT_DOUBLE_EQ(panel::ui(f).Voltage6->font().pointSizeF(), 14.25);
+    EXPECT_EQ(panel::ui(f).Label7->font().family(), "MS Sans Serif");
+    EXPECT_TRUE(panel::ui(f).Label7->font().bold());
     EXPECT_EQ(f.font().family(), "Arial");
     EXPECT_FALSE(QFont::substitutes("Arial Black").isEmpty());
 
     QStringList items;
-    for (int i = 0; i < f.Combo1->count(); ++i) items << f.Combo1->itemText(i);
+    for (int i = 0; i < panel::ui(f).Combo1->count(); ++i) items << panel::ui(f).Combo1->itemText(i);
     EXPECT_EQ(items, QStringList({"G = 10.0 (default)", "G = 12.5", "G = 20.0", "G = 25.0", "G = 40.0", "G = 50.0"}));
-    EXPECT_EQ(f.Combo1->currentIndex(), -1);
-    EXPECT_FALSE(f.Combo1->isEditable());
+    EXPECT_EQ(panel::ui(f).Combo1->currentIndex(), -1);
+    EXPECT_FALSE(panel::ui(f).Combo1->isEditable());
 
     QStringList bar;
     for (QAction* a : f.menuBar()->actions()) bar << a->text();
     EXPECT_EQ(bar, QStringList({"File", "View", "Tools"}));
-    EXPECT_EQ(f.mnuCalibrate->title(), "Calibrate...");
-    EXPECT_EQ(f.mnuViewProductPage->title(), "View Product Page");
-    EXPECT_EQ(f.mnuQZE5590_1KJR_CAL->text(), "QZE5590-1KJR");
+    EXPECT_EQ(panel::ui(f).mnuCalibrate->title(), "Calibrate...");
+    EXPECT_EQ(panel::ui(f).mnuViewProductPage->title(), "View Product Page");
+    EXPECT_EQ(panel::ui(f).mnuQZE5590_1KJR_CAL->text(), "QZE5590-1KJR");
 }
 
 // The window's place is that of its client area, below the menu bar.
@@ -101,25 +102,25 @@ TEST_F(FormFixture, ClientAreaStandsAtItsPlaceOnTheScreen) {
 TEST_F(FormFixture, PanelChildrenStandFromTheInnerArea) {
     panel::FormMain& f = load();
     const Spot children[] = {
-        {"JPLabel1", f.JPLabel1, 720, 120, 3615, 255, "JPLabel1", false},
-        {"JPLabel2", f.JPLabel2, 720, 360, 3615, 255, "JPLabel2", false},
-        {"cmdOK", f.cmdOK, 1920, 3720, 1095, 495, "OK", false},
-        {"Label_CAL", f.Label_CAL, 120, 0, 3975, 495, "Label_CAL", false},
-        {"Equation_I", f.Equation_I, 120, 600, 5160, 615, "Equation_I", false},
-        {"I_scaling", f.I_scaling, 120, 1320, 2415, 255, "I_scaling", false},
-        {"Text1", f.Text1, 3360, 1320, 855, 315, "Text1", false},
-        {"I_offset", f.I_offset, 120, 1800, 2535, 255, "I_offset", false},
-        {"Text2", f.Text2, 3360, 1800, 855, 315, "Text2", false},
-        {"Equation_V", f.Equation_V, 120, 2280, 5160, 615, "", false},
-        {"V_scaling", f.V_scaling, 120, 3000, 2655, 255, "V_scaling", false},
-        {"Text3", f.Text3, 3360, 3000, 855, 315, "Text3", false},
-        {"V_offset", f.V_offset, 120, 3480, 3015, 255, "V_offset", false},
-        {"Text4", f.Text4, 3360, 3480, 855, 315, "Text4", false},
-        {"cmdSet", f.cmdSet, 240, 3960, 930, 405, "Set", false},
-        {"cmdDefault", f.cmdDefault, 2040, 3960, 930, 405, "Default", false},
-        {"cmdCancel", f.cmdCancel, 3960, 3960, 930, 405, "Cancel", false},
+        {"JPLabel1", panel::ui(f).JPLabel1, 720, 120, 3615, 255, "JPLabel1", false},
+        {"JPLabel2", panel::ui(f).JPLabel2, 720, 360, 3615, 255, "JPLabel2", false},
+        {"cmdOK", panel::ui(f).cmdOK, 1920, 3720, 1095, 495, "OK", false},
+        {"Label_CAL", panel::ui(f).Label_CAL, 120, 0, 3975, 495, "Label_CAL", false},
+        {"Equation_I", panel::ui(f).Equation_I, 120, 600, 5160, 615, "Equation_I", false},
+        {"I_scaling", panel::ui(f).I_scaling, 120, 1320, 2415, 255, "I_scaling", false},
+        {"Text1", panel::ui(f).Text1, 3360, 1320, 855, 315, "Text1", false},
+        {"I_offset", panel::ui(f).I_offset, 120, 1800, 2535, 255, "I_offset", false},
+        {"Text2", panel::ui(f).Text2, 3360, 1800, 855, 315, "Text2", false},
+        {"Equation_V", panel::ui(f).Equation_V, 120, 2280, 5160, 615, "", false},
+        {"V_scaling", panel::ui(f).V_scaling, 120, 3000, 2655, 255, "V_scaling", false},
+        {"Text3", panel::ui(f).Text3, 3360, 3000, 855, 315, "Text3", false},
+        {"V_offset", panel::ui(f).V_offset, 120, 3480, 3015, 255, "V_offset", false},
+        {"Text4", panel::ui(f).Text4, 3360, 3480, 855, 315, "Text4", false},
+        {"cmdSet", panel::ui(f).cmdSet, 240, 3960, 930, 405, "Set", false},
+        {"cmdDefault", panel::ui(f).cmdDefault, 2040, 3960, 930, 405, "Default", false},
+        {"cmdCancel", panel::ui(f).cmdCancel, 3960, 3960, 930, 405, "Cancel", false},
     };
-    ASSERT_EQ(f.Picture_QZB558_JP->contentsRect().topLeft(), QPoint(2, 2)) << "the jumper panel has a border";
+    ASSERT_EQ(panel::ui(f).Picture_QZB558_JP->contentsRect().topLeft(), QPoint(2, 2)) << "the jumper panel has a border";
     int placed = 0;
     for (const Spot& c : children) {
         const QPoint inner = c.widget->parentWidget()->contentsRect().topLeft();
@@ -130,8 +131,8 @@ TEST_F(FormFixture, PanelChildrenStandFromTheInnerArea) {
         ++placed;
     }
     int childControls = 0;
-    for (QWidget* box : {static_cast<QWidget*>(f.Picture_EVK21B), static_cast<QWidget*>(f.Picture_QZB558_JP),
-                         static_cast<QWidget*>(f.Picture_CAL_FACTOR)}) {
+    for (QWidget* box : {static_cast<QWidget*>(panel::ui(f).Picture_EVK21B), static_cast<QWidget*>(panel::ui(f).Picture_QZB558_JP),
+                         static_cast<QWidget*>(panel::ui(f).Picture_CAL_FACTOR)}) {
         childControls += static_cast<int>(box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size());
     }
     EXPECT_EQ(childControls, placed) << "every control in a panel is in the table";
@@ -146,9 +147,9 @@ TEST_F(FormFixture, RunsOfBlanksPushTheFollowingWordsToTheNextLine) {
         QStringList lines;
     };
     const Case cases[] = {
-        {f.Label6, {"8-/16 CHANNEL 16BIT", "KELVORANTE", "DELTA SIGMA ADC"}},
-        {f.Label3, {"PRECISION,", "GAIN SELECTABLE", "HIGH SIDE CURRENT", "SENSE AMPLIFIER"}},
-        {f.Label_Current6, {"ADC DIRECT MEASURE", "LOAD CURRENT"}},
+        {panel::ui(f).Label6, {"8-/16 CHANNEL 16BIT", "KELVORANTE", "DELTA SIGMA ADC"}},
+        {panel::ui(f).Label3, {"PRECISION,", "GAIN SELECTABLE", "HIGH SIDE CURRENT", "SENSE AMPLIFIER"}},
+        {panel::ui(f).Label_Current6, {"ADC DIRECT MEASURE", "LOAD CURRENT"}},
     };
     for (const Case& c : cases) {
         const auto* label = dynamic_cast<const panel::CellWrapLabel*>(c.label);
@@ -178,18 +179,18 @@ TEST_F(FormFixture, TabVisitsTheControlsInTheirOrder) {
     };
 
     // As the window starts, with START and PAUSE enabled.
-    f.Command_START->setEnabled(true);
-    f.Command_PAUSE->setEnabled(true);
-    tabThrough({f.Command_START, f.Command_PAUSE, f.Check1, f.Check2, f.Check3, f.Check4, f.Check5, f.Check6,
-                f.Command_RESET, f.ExitBtn, f.Picture_EVK21B});
+    panel::ui(f).Command_START->setEnabled(true);
+    panel::ui(f).Command_PAUSE->setEnabled(true);
+    tabThrough({panel::ui(f).Command_START, panel::ui(f).Command_PAUSE, panel::ui(f).Check1, panel::ui(f).Check2, panel::ui(f).Check3, panel::ui(f).Check4, panel::ui(f).Check5, panel::ui(f).Check6,
+                panel::ui(f).Command_RESET, panel::ui(f).ExitBtn, panel::ui(f).Picture_EVK21B});
 
     // With every control of the order shown.
     const std::vector<QWidget*> all = {
-        f.Command_START, f.Command_PAUSE, f.Check1, f.Check2, f.Check3, f.Check4, f.Check5, f.Check6, f.Combo1,
-        f.Current1, f.Voltage1, f.Current2, f.Voltage2, f.Voltage3, f.Current3, f.Current6, f.Voltage6, f.Current5,
-        f.Voltage5, f.Current4, f.Voltage4, f.ComboText1, f.ComboText2, f.ComboText3, f.ComboText4, f.ComboText5,
-        f.Command_RESET, f.CollectDone, f.Picture_QZB558_JP, f.Picture_CAL_FACTOR, f.cmdSet, f.cmdDefault,
-        f.cmdCancel, f.Text1, f.Text2, f.Text3, f.Text4, f.cmdOK, f.ExitBtn, f.Picture_EVK21B};
+        panel::ui(f).Command_START, panel::ui(f).Command_PAUSE, panel::ui(f).Check1, panel::ui(f).Check2, panel::ui(f).Check3, panel::ui(f).Check4, panel::ui(f).Check5, panel::ui(f).Check6, panel::ui(f).Combo1,
+        panel::ui(f).Current1, panel::ui(f).Voltage1, panel::ui(f).Current2, panel::ui(f).Voltage2, panel::ui(f).Voltage3, panel::ui(f).Current3, panel::ui(f).Current6, panel::ui(f).Voltage6, panel::ui(f).Current5,
+        panel::ui(f).Voltage5, panel::ui(f).Current4, panel::ui(f).Voltage4, panel::ui(f).ComboText1, panel::ui(f).ComboText2, panel::ui(f).ComboText3, panel::ui(f).ComboText4, panel::ui(f).ComboText5,
+        panel::ui(f).Command_RESET, panel::ui(f).CollectDone, panel::ui(f).Picture_QZB558_JP, panel::ui(f).Picture_CAL_FACTOR, panel::ui(f).cmdSet, panel::ui(f).cmdDefault,
+        panel::ui(f).cmdCancel, panel::ui(f).Text1, panel::ui(f).Text2, panel::ui(f).Text3, panel::ui(f).Text4, panel::ui(f).cmdOK, panel::ui(f).ExitBtn, panel::ui(f).Picture_EVK21B};
     for (QWidget* w : all) w->show();
     tabThrough(all);
 }

@@ -4,6 +4,7 @@
 
 #include "form_fixture.h"
 #include "panel/product_pages.h"
+#include "panel/form_view.h"
 
 namespace {
 
@@ -19,25 +20,25 @@ TEST_F(ProductPages, EachItemOpensItsOwnSearchAndTouchesNothingElse) {
 
     // Items work the same whatever the panel shows; the calibration panel is
     // open here so that a stray view change or status write would show.
-    f.circuit(2).calibrationItem->trigger();
-    const QString status = f.Label7->text();
-    const float factor = f.I2_constant;
+    panel::ui(f).circuit(2).calibrationItem->trigger();
+    const QString status = panel::ui(f).Label7->text();
+    const float factor = f.state().I2_constant;
 
     for (int n = 1; n <= 6; ++n) {
         SCOPED_TRACE(n);
-        f.circuit(n).productPageItem->trigger();
+        panel::ui(f).circuit(n).productPageItem->trigger();
         ASSERT_EQ(opened.size(), static_cast<std::size_t>(n));
         EXPECT_EQ(opened.back(), search + codes[n - 1]);
     }
-    f.circuit(6).productPageItem->trigger();
+    panel::ui(f).circuit(6).productPageItem->trigger();
     EXPECT_EQ(opened.size(), 7u) << "a second pick asks again";
 
-    EXPECT_EQ(f.Label7->text(), status);
-    EXPECT_FALSE(f.Picture_CAL_FACTOR->isHidden());
-    EXPECT_EQ(f.CAL_FACTOR_CH, 2);
-    EXPECT_EQ(f.CAL_FACTOR_Label, f.kTrue);
-    EXPECT_EQ(f.DATA_ACQ_State, 0);
-    EXPECT_EQ(f.I2_constant, factor);
+    EXPECT_EQ(panel::ui(f).Label7->text(), status);
+    EXPECT_FALSE(panel::ui(f).Picture_CAL_FACTOR->isHidden());
+    EXPECT_EQ(f.state().CAL_FACTOR_CH, 2);
+    EXPECT_EQ(f.state().CAL_FACTOR_Label, core::PanelState::kTrue);
+    EXPECT_EQ(f.state().DATA_ACQ_State, 0);
+    EXPECT_EQ(f.state().I2_constant, factor);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "link/sim/board_model.h"
 #include "measure/circuits.h"
 #include "record/cycle.h"
+#include "panel/form_view.h"
 
 namespace {
 
@@ -11,7 +12,7 @@ class ReadingsFeed : public FormFixture {
 protected:
     panel::FormMain& loadAndListen() {
         panel::FormMain& f = load();
-        QObject::connect(&f, &panel::FormMain::cycleCompleted, &f,
+        QObject::connect(&f.acquisition(), &acquire::Acquisition::cycleCompleted, &f,
                          [this](const record::Cycle& c) { cycles.push_back(c); });
         return f;
     }
@@ -19,11 +20,11 @@ protected:
         return processUntil([&] { return cycles.size() >= n; });
     }
     void start(panel::FormMain& f) {
-        ASSERT_TRUE(processUntil([&] { return f.Command_START->isEnabled(); })) << "no tick enabled START";
-        f.Command_START->click();
+        ASSERT_TRUE(processUntil([&] { return panel::ui(f).Command_START->isEnabled(); })) << "no tick enabled START";
+        panel::ui(f).Command_START->click();
     }
     void pauseAndSettle(panel::FormMain& f) {
-        f.Command_PAUSE->click();
+        panel::ui(f).Command_PAUSE->click();
         ASSERT_TRUE(processUntil(workerGone));
         QCoreApplication::processEvents();  // a late collect step, if any
     }
@@ -37,9 +38,9 @@ protected:
 // chosen at START, and the readouts' own colours.
 TEST_F(ReadingsFeed, CyclesCarryTheModelsLoadsForTheChosenCircuits) {
     panel::FormMain& f = loadAndListen();
-    f.Check1->setChecked(true);
-    f.Check4->setChecked(true);
-    f.Check6->setChecked(true);
+    panel::ui(f).Check1->setChecked(true);
+    panel::ui(f).Check4->setChecked(true);
+    panel::ui(f).Check6->setChecked(true);
     start(f);
     ASSERT_TRUE(waitForCycles(2));
     pauseAndSettle(f);
@@ -55,18 +56,18 @@ TEST_F(ReadingsFeed, CyclesCarryTheModelsLoadsForTheChosenCircuits) {
         const measure::Circuit& circuit = measure::kCircuits[n - 1];
         EXPECT_EQ(c.load(n).currentColour, measure::chooseColour(c.load(n).current, circuit.currentLimits));
         // The very Single the readout shows.
-        EXPECT_EQ(c.load(n).voltage, measure::loadVoltage(n, f));
+        EXPECT_EQ(c.load(n).voltage, measure::loadVoltage(n, f.state()));
     }
     for (int n : {2, 3, 5}) EXPECT_FALSE(c.isChosen(n));
-    EXPECT_EQ(c.calibration.currentFactor[0], f.I1_constant);
-    EXPECT_EQ(c.inputs[0], f.VoltageReadCH09) << "step 0's input first";
+    EXPECT_EQ(c.calibration.currentFactor[0], f.state().I1_constant);
+    EXPECT_EQ(c.inputs[0], f.state().VoltageReadCH09) << "step 0's input first";
 }
 
 // PAUSE publishes nothing; START after it goes on in the same run (a new
 // stretch); RESET makes the next START a new run.
 TEST_F(ReadingsFeed, PauseStopsTheFeedResumeContinuesTheRunResetStartsANewOne) {
     panel::FormMain& f = loadAndListen();
-    f.Check2->setChecked(true);
+    panel::ui(f).Check2->setChecked(true);
     start(f);
     ASSERT_TRUE(waitForCycles(1));
     pauseAndSettle(f);
@@ -79,11 +80,11 @@ TEST_F(ReadingsFeed, PauseStopsTheFeedResumeContinuesTheRunResetStartsANewOne) {
     EXPECT_EQ(cycles.back().run, 1u);
     EXPECT_EQ(cycles.back().stretch, cycles.front().stretch + 1);
 
-    f.Command_RESET->click();
+    panel::ui(f).Command_RESET->click();
     ASSERT_TRUE(processUntil(workerGone));
     QCoreApplication::processEvents();
     const std::size_t atReset = cycles.size();
-    f.Check5->setChecked(true);
+    panel::ui(f).Check5->setChecked(true);
     start(f);
     ASSERT_TRUE(waitForCycles(atReset + 1));
     EXPECT_EQ(cycles.back().run, 2u);

@@ -9,6 +9,7 @@
 #include "panel/recording_menu.h"
 #include "record/csv_reader.h"
 #include "record/session.h"
+#include "panel/form_view.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ protected:
     void SetUp() override {
         FormFixture::SetUp();
         panel::FormMain& f = load();
-        QObject::connect(&f, &panel::FormMain::cycleCompleted, &f, [this](const record::Cycle& c) {
+        QObject::connect(&f.acquisition(), &acquire::Acquisition::cycleCompleted, &f, [this](const record::Cycle& c) {
             session.add(c);
             ++cycles;
         });
@@ -33,9 +34,9 @@ protected:
         FormFixture::TearDown();  // the window owns the menu
     }
     void startAcquiring(std::initializer_list<int> circuits) {
-        for (int n : circuits) form->circuit(n).check->setChecked(true);
-        ASSERT_TRUE(processUntil([&] { return form->Command_START->isEnabled(); }));
-        form->Command_START->click();
+        for (int n : circuits) panel::ui(*form).circuit(n).check->setChecked(true);
+        ASSERT_TRUE(processUntil([&] { return panel::ui(*form).Command_START->isEnabled(); }));
+        panel::ui(*form).Command_START->click();
     }
     bool waitForCycles(int n) {
         const int target = cycles + n;
@@ -55,7 +56,7 @@ protected:
 
 TEST_F(RecordingMenuTest, ItemsStandBeforeExitAndStopIsEnabledOnlyWhileRecording) {
     QStringList texts;
-    for (QAction* a : form->mnuFile->actions()) texts << (a->isSeparator() ? "-" : a->text());
+    for (QAction* a : panel::ui(*form).mnuFile->actions()) texts << (a->isSeparator() ? "-" : a->text());
     EXPECT_EQ(texts.join("|"), "Record to CSV…|Stop recording|-|Save calibration…|Load calibration…|-|Exit");
     EXPECT_FALSE(menu->stopItem()->isEnabled());
     nextPath = pathFor("run.csv");
@@ -112,17 +113,17 @@ TEST_F(RecordingMenuTest, AnExistingFileIsNotReplacedUnlessTheUserChoseIt) {
 // Save, change, load: the panel's words come back, the gain list shows the
 // loaded gain; a bad file changes nothing and names its field.
 TEST_F(RecordingMenuTest, CalibrationSavesAndLoadsAndABadFileChangesNothing) {
-    form->I1_constant = 2.5f;
-    form->V6_VOS = -0.125f;
-    form->Gain = 25.0f;
+    form->state().I1_constant = 2.5f;
+    form->state().V6_VOS = -0.125f;
+    form->state().Gain = 25.0f;
     nextPath = pathFor("cal.json");
     menu->saveCalibrationItem()->trigger();
-    core::LoadDefaultCal(*form);
+    core::LoadDefaultCal(form->state());
     menu->loadCalibrationItem()->trigger();
-    EXPECT_EQ(form->I1_constant, 2.5f);
-    EXPECT_EQ(form->V6_VOS, -0.125f);
-    EXPECT_EQ(form->Gain, 25.0f);
-    EXPECT_EQ(form->Combo1->currentIndex(), 3);
+    EXPECT_EQ(form->state().I1_constant, 2.5f);
+    EXPECT_EQ(form->state().V6_VOS, -0.125f);
+    EXPECT_EQ(form->state().Gain, 25.0f);
+    EXPECT_EQ(panel::ui(*form).Combo1->currentIndex(), 3);
     EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
 
     std::string text;
@@ -134,9 +135,9 @@ TEST_F(RecordingMenuTest, CalibrationSavesAndLoadsAndABadFileChangesNothing) {
     ASSERT_NE(at, std::string::npos);
     text.insert(text.find(':', at) + 1, "1e39,\"x\":");  // circuit 1's voltage offset out of range
     std::ofstream(nextPath.toStdString()) << text;
-    core::LoadDefaultCal(*form);
+    core::LoadDefaultCal(form->state());
     menu->loadCalibrationItem()->trigger();
-    EXPECT_EQ(form->I1_constant, 2.0f) << "nothing loaded";
+    EXPECT_EQ(form->state().I1_constant, 2.0f) << "nothing loaded";
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages.front().contains("voltageOffset")) << messages.front().toStdString();
 }

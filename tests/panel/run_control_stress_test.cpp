@@ -2,6 +2,7 @@
 #include <random>
 
 #include "form_fixture.h"
+#include "panel/form_view.h"
 
 // START, PAUSE and RESET at random moments of runs, and while a stopped worker
 // is still closing, through the real window and its queued hand-off: every
@@ -9,13 +10,13 @@
 // under ThreadSanitizer too.
 TEST_F(FormFixture, RunControlStressCollectsEveryReplyOnce) {
     panel::FormMain& f = load();
-    f.MAINtimer->stop();  // the test drives the ticks, so that it never closes itself
-    QSignalSpy collects(f.CollectDone, &QPushButton::clicked);
+    panel::ui(f).MAINtimer->stop();  // the test drives the ticks, so that it never closes itself
+    QSignalSpy collects(panel::ui(f).CollectDone, &QPushButton::clicked);
     std::mt19937 rng(11);
     for (int i = 0; i < 300; ++i) {
         switch (rng() % 4) {
             case 0:
-                f.circuit(1 + static_cast<int>(rng() % 6)).check->setChecked(true);
+                panel::ui(f).circuit(1 + static_cast<int>(rng() % 6)).check->setChecked(true);
                 f.Command_START_Click();
                 break;
             case 1:

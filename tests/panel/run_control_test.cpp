@@ -1,6 +1,7 @@
 #include <QComboBox>
 
 #include "form_fixture.h"
+#include "panel/form_view.h"
 
 namespace {
 
@@ -12,21 +13,21 @@ protected:
         load();
     }
     void tick(std::initializer_list<int> circuits) {
-        for (int n : circuits) f().circuit(n).check->setChecked(true);
+        for (int n : circuits) panel::ui(f()).circuit(n).check->setChecked(true);
     }
     bool inReadoutMode(int n) {
-        const auto& c = f().circuit(n);
+        const auto& c = panel::ui(f()).circuit(n);
         return !c.current->isHidden() && !c.voltage->isHidden() && !c.currentLabel->isHidden() &&
                !c.voltageLabel->isHidden() && c.check->isHidden() && c.description->isHidden();
     }
     bool inSelectionMode(int n) {
-        const auto& c = f().circuit(n);
+        const auto& c = panel::ui(f()).circuit(n);
         return c.current->isHidden() && c.voltage->isHidden() && c.currentLabel->isHidden() &&
                c.voltageLabel->isHidden() && !c.check->isHidden() && !c.description->isHidden();
     }
     bool selectionLocked() {
         for (int n = 1; n <= 6; ++n) {
-            if (f().circuit(n).check->isEnabled() || f().circuit(n).description->isEnabled()) return false;
+            if (panel::ui(f()).circuit(n).check->isEnabled() || panel::ui(f()).circuit(n).description->isEnabled()) return false;
         }
         return true;
     }
@@ -40,36 +41,36 @@ protected:
 }  // namespace
 
 TEST_F(RunControlTest, StartWithNothingTickedOnlyEnablesPause) {
-    f().Label7->setText("unchanged");
+    panel::ui(f()).Label7->setText("unchanged");
     f().Command_START_Click();
-    EXPECT_TRUE(f().Command_PAUSE->isEnabled());
-    EXPECT_EQ(f().DATA_ACQ_State, 0);
-    EXPECT_EQ(f().Label7->text(), "unchanged");
+    EXPECT_TRUE(panel::ui(f()).Command_PAUSE->isEnabled());
+    EXPECT_EQ(f().state().DATA_ACQ_State, 0);
+    EXPECT_EQ(panel::ui(f()).Label7->text(), "unchanged");
     EXPECT_EQ(link->Thread_Running, 0);
 
     f().Command_PAUSE_Click();  // still nothing ticked: only PAUSE goes off again
-    EXPECT_FALSE(f().Command_PAUSE->isEnabled());
-    EXPECT_EQ(f().DATA_ACQ_State, 0);
+    EXPECT_FALSE(panel::ui(f()).Command_PAUSE->isEnabled());
+    EXPECT_EQ(f().state().DATA_ACQ_State, 0);
 }
 
 TEST_F(RunControlTest, StartShowsZeroTextsOfTheTickedCircuitsLocksAndStartsTheWorker) {
     tick({2, 6});
-    f().Command_START->setEnabled(true);  // as the tick leaves it with boxes ticked
+    panel::ui(f()).Command_START->setEnabled(true);  // as the tick leaves it with boxes ticked
     f().Command_START_Click();
-    EXPECT_EQ(f().Current2->text(), " 0.000  A");
-    EXPECT_EQ(f().Voltage2->text(), " 0.00  V");
-    EXPECT_EQ(f().Current6->text(), " 0.000  A");
-    EXPECT_EQ(f().Voltage6->text(), " 0.000  V");
+    EXPECT_EQ(panel::ui(f()).Current2->text(), " 0.000  A");
+    EXPECT_EQ(panel::ui(f()).Voltage2->text(), " 0.00  V");
+    EXPECT_EQ(panel::ui(f()).Current6->text(), " 0.000  A");
+    EXPECT_EQ(panel::ui(f()).Voltage6->text(), " 0.000  V");
     EXPECT_TRUE(inReadoutMode(2));
     EXPECT_TRUE(inReadoutMode(6));
     for (int n : {1, 3, 4, 5}) EXPECT_TRUE(inSelectionMode(n)) << n;
     EXPECT_TRUE(selectionLocked());
-    EXPECT_FALSE(f().Combo1->isEnabled());
-    EXPECT_TRUE(f().Voltage2->isEnabled());
-    EXPECT_EQ(f().Label7->text(), "DATA AQUISITION");
-    EXPECT_EQ(f().DATA_ACQ_State, 1);
+    EXPECT_FALSE(panel::ui(f()).Combo1->isEnabled());
+    EXPECT_TRUE(panel::ui(f()).Voltage2->isEnabled());
+    EXPECT_EQ(panel::ui(f()).Label7->text(), "DATA AQUISITION");
+    EXPECT_EQ(f().state().DATA_ACQ_State, 1);
     EXPECT_EQ(link->Thread_Running, 1);
-    EXPECT_TRUE(f().Command_START->isEnabled()) << "the next tick disables it";
+    EXPECT_TRUE(panel::ui(f()).Command_START->isEnabled()) << "the next tick disables it";
     runSteps(3);
 }
 
@@ -78,9 +79,9 @@ TEST_F(RunControlTest, StartTwiceRepeatsTheTextsButStartsOneWorker) {
     const long opensBefore = driver->opens();
     f().Command_START_Click();
     runSteps(2);
-    f().Current1->setText("typed");
+    panel::ui(f()).Current1->setText("typed");
     f().Command_START_Click();
-    EXPECT_EQ(f().Current1->text(), " 0.00  A");
+    EXPECT_EQ(panel::ui(f()).Current1->text(), " 0.00  A");
     runSteps(2);
     EXPECT_EQ(driver->opens(), opensBefore + 1);
 }
@@ -90,15 +91,15 @@ TEST_F(RunControlTest, PauseFreezesAndStartGoesOnWithTheNextScanStep) {
     f().Command_START_Click();
     runSteps(4);
     f().Command_PAUSE_Click();
-    EXPECT_EQ(f().DATA_ACQ_State, 2);
-    EXPECT_EQ(f().Label7->text(), "DATA AQUISITION PAUSED");
+    EXPECT_EQ(f().state().DATA_ACQ_State, 2);
+    EXPECT_EQ(panel::ui(f()).Label7->text(), "DATA AQUISITION PAUSED");
     EXPECT_TRUE(inReadoutMode(1));
-    EXPECT_FALSE(f().Voltage1->isEnabled());
-    EXPECT_FALSE(f().Label_Current1->isEnabled());
-    EXPECT_TRUE(f().Command_START->isEnabled());
-    EXPECT_TRUE(f().Combo1->isEnabled());
-    EXPECT_FALSE(f().Command_PAUSE->isEnabled());
-    EXPECT_EQ(f().focusWidget(), f().Command_START);
+    EXPECT_FALSE(panel::ui(f()).Voltage1->isEnabled());
+    EXPECT_FALSE(panel::ui(f()).Label_Current1->isEnabled());
+    EXPECT_TRUE(panel::ui(f()).Command_START->isEnabled());
+    EXPECT_TRUE(panel::ui(f()).Combo1->isEnabled());
+    EXPECT_FALSE(panel::ui(f()).Command_PAUSE->isEnabled());
+    EXPECT_EQ(f().focusWidget(), panel::ui(f()).Command_START);
     ASSERT_TRUE(processUntil(workerGone));
     QCoreApplication::processEvents();  // the last notification, collected late
 
@@ -106,8 +107,8 @@ TEST_F(RunControlTest, PauseFreezesAndStartGoesOnWithTheNextScanStep) {
     const std::size_t sent = board->writes().size();
     f().Command_START_Click();
     EXPECT_TRUE(selectionLocked());
-    EXPECT_TRUE(f().Voltage1->isEnabled());
-    EXPECT_EQ(f().Voltage1->text(), " 0.00  V");
+    EXPECT_TRUE(panel::ui(f()).Voltage1->isEnabled());
+    EXPECT_EQ(panel::ui(f()).Voltage1->text(), " 0.00  V");
     runSteps(1);
     EXPECT_EQ(board->writes()[sent].substr(0, 11), boardlink::kScanCommand[boardlink::nextScanStep(lastStep)]);
 }
@@ -121,7 +122,7 @@ TEST_F(RunControlTest, StartDuringTheOldWorkersCloseStartsTheNewOneAfterIt) {
     const long opens = driver->opens();
     f().Command_PAUSE_Click();
     f().Command_START_Click();
-    EXPECT_EQ(f().DATA_ACQ_State, 1);
+    EXPECT_EQ(f().state().DATA_ACQ_State, 1);
     ASSERT_TRUE(processUntil([&] { return driver->opens() == opens + 1; })) << "no new worker";
     runSteps(3);
     EXPECT_EQ(link->Thread_Running, 1);
@@ -129,34 +130,34 @@ TEST_F(RunControlTest, StartDuringTheOldWorkersCloseStartsTheNewOneAfterIt) {
 
 TEST_F(RunControlTest, ResetDuringAcquisitionReturnsToTheChoiceAndKeepsCalibration) {
     tick({3});
-    f().Combo1->setCurrentIndex(3);
+    panel::ui(f()).Combo1->setCurrentIndex(3);
     f().Combo1_Click();
     f().cmdOK_Click();
-    f().I3_constant = 33.0f;
+    f().state().I3_constant = 33.0f;
     f().Command_START_Click();
     runSteps(3);
     f().ShowCalView();
-    f().CAL_FACTOR_CH = 3;
-    f().CAL_FACTOR_Label = f().kTrue;
+    f().state().CAL_FACTOR_CH = 3;
+    f().state().CAL_FACTOR_Label = core::PanelState::kTrue;
 
     f().Command_RESET_Click();
     for (int n = 1; n <= 6; ++n) {
         EXPECT_FALSE(f().ticked(n)) << n;
         EXPECT_TRUE(inSelectionMode(n)) << n;
-        EXPECT_TRUE(f().circuit(n).check->isEnabled()) << n;
+        EXPECT_TRUE(panel::ui(f()).circuit(n).check->isEnabled()) << n;
     }
-    EXPECT_TRUE(f().Combo1->isEnabled());
-    EXPECT_FALSE(f().Command_PAUSE->isEnabled());
-    EXPECT_FALSE(f().Picture_EVK21B->isHidden());
-    EXPECT_TRUE(f().Picture_CAL_FACTOR->isHidden());
-    EXPECT_EQ(f().CAL_FACTOR_CH, 0);
-    EXPECT_EQ(f().CAL_FACTOR_Label, f().kTrue);
-    EXPECT_EQ(f().Jumper_Setting, 0);
-    EXPECT_EQ(f().DATA_ACQ_State, 0);
-    EXPECT_EQ(f().Label7->text(), "CHOOSE CURRENT SENSE TECHNIQUE");
-    EXPECT_EQ(f().I3_constant, 33.0f);
-    EXPECT_EQ(f().Gain, 25.0f);
-    EXPECT_EQ(f().ComboText1_Blank, 1);
+    EXPECT_TRUE(panel::ui(f()).Combo1->isEnabled());
+    EXPECT_FALSE(panel::ui(f()).Command_PAUSE->isEnabled());
+    EXPECT_FALSE(panel::ui(f()).Picture_EVK21B->isHidden());
+    EXPECT_TRUE(panel::ui(f()).Picture_CAL_FACTOR->isHidden());
+    EXPECT_EQ(f().state().CAL_FACTOR_CH, 0);
+    EXPECT_EQ(f().state().CAL_FACTOR_Label, core::PanelState::kTrue);
+    EXPECT_EQ(f().state().Jumper_Setting, 0);
+    EXPECT_EQ(f().state().DATA_ACQ_State, 0);
+    EXPECT_EQ(panel::ui(f()).Label7->text(), "CHOOSE CURRENT SENSE TECHNIQUE");
+    EXPECT_EQ(f().state().I3_constant, 33.0f);
+    EXPECT_EQ(f().state().Gain, 25.0f);
+    EXPECT_EQ(f().state().ComboText1_Blank, 1);
     EXPECT_EQ(link->Thread_Stop, 1);
     ASSERT_TRUE(processUntil(workerGone));
 }
@@ -184,7 +185,7 @@ TEST_F(RunControlTest, StartDoesNothingOnceTheProgramIsClosing) {
         const long opens = driver->opens();
         (f().*wayOut)();
         f().Command_START_Click();
-        EXPECT_EQ(f().DATA_ACQ_State, 0);
+        EXPECT_EQ(f().state().DATA_ACQ_State, 0);
         EXPECT_TRUE(inSelectionMode(1));
         EXPECT_EQ(link->Thread_Running, 0);
         EXPECT_EQ(driver->opens(), opens);

@@ -1,6 +1,7 @@
 #include <QComboBox>
 
 #include "form_fixture.h"
+#include "panel/form_view.h"
 
 namespace {
 
@@ -11,7 +12,7 @@ protected:
         load();
     }
     panel::FormMain& f() { return *form; }
-    bool exiting() { return !f().MAINtimer->isActive() && f().Timer1->isActive(); }
+    bool exiting() { return !panel::ui(f()).MAINtimer->isActive() && panel::ui(f()).Timer1->isActive(); }
 };
 
 }  // namespace
@@ -37,37 +38,37 @@ TEST_F(SupervisorTickTest, GatesStartAndWritesTheStatusLineWhileChoosing) {
         {1, {}, false, nullptr, false},
     };
     for (const Row& r : rows) {
-        for (int n = 1; n <= 6; ++n) f().circuit(n).check->setChecked(false);
-        for (int n : r.ticked) f().circuit(n).check->setChecked(true);
-        f().Jumper_Setting = r.jumper;
-        f().CAL_FACTOR_Label = r.calibrationOpen ? f().kTrue : f().kFalse;
-        f().Label7->setText("before");
-        f().Command_START->setEnabled(!r.startEnabled);
+        for (int n = 1; n <= 6; ++n) panel::ui(f()).circuit(n).check->setChecked(false);
+        for (int n : r.ticked) panel::ui(f()).circuit(n).check->setChecked(true);
+        f().state().Jumper_Setting = r.jumper;
+        f().state().CAL_FACTOR_Label = r.calibrationOpen ? core::PanelState::kTrue : core::PanelState::kFalse;
+        panel::ui(f()).Label7->setText("before");
+        panel::ui(f()).Command_START->setEnabled(!r.startEnabled);
         f().MAINtimer_Timer();
         const QString expected = r.status ? QString(r.status) : QString("before");
-        EXPECT_EQ(f().Label7->text(), expected) << "row with jumper " << r.jumper << ", " << r.ticked.size() << " ticked";
-        EXPECT_EQ(f().Command_START->isEnabled(), r.startEnabled) << "row with jumper " << r.jumper;
+        EXPECT_EQ(panel::ui(f()).Label7->text(), expected) << "row with jumper " << r.jumper << ", " << r.ticked.size() << " ticked";
+        EXPECT_EQ(panel::ui(f()).Command_START->isEnabled(), r.startEnabled) << "row with jumper " << r.jumper;
     }
     EXPECT_FALSE(exiting());
 }
 
 TEST_F(SupervisorTickTest, AcquiringAndPausedOnlyGateStart) {
-    f().Check1->setChecked(true);
+    panel::ui(f()).Check1->setChecked(true);
     f().Command_START_Click();
-    f().Label7->setText("title of a panel");
+    panel::ui(f()).Label7->setText("title of a panel");
     f().MAINtimer_Timer();
-    EXPECT_FALSE(f().Command_START->isEnabled());
-    EXPECT_EQ(f().Label7->text(), "title of a panel");
+    EXPECT_FALSE(panel::ui(f()).Command_START->isEnabled());
+    EXPECT_EQ(panel::ui(f()).Label7->text(), "title of a panel");
     f().Command_PAUSE_Click();
-    f().Command_START->setEnabled(false);
+    panel::ui(f()).Command_START->setEnabled(false);
     f().MAINtimer_Timer();
-    EXPECT_TRUE(f().Command_START->isEnabled());
+    EXPECT_TRUE(panel::ui(f()).Command_START->isEnabled());
 }
 
 TEST_F(SupervisorTickTest, FailureWatchExitsAboveFiveFailedRepliesInAnyState) {
     for (int16_t state : {0, 1, 2}) {
         load();
-        f().DATA_ACQ_State = state;
+        f().state().DATA_ACQ_State = state;
         link->Read_Fail_Count = 5;
         f().MAINtimer_Timer();
         EXPECT_FALSE(exiting()) << "state " << state;
@@ -80,10 +81,10 @@ TEST_F(SupervisorTickTest, FailureWatchExitsAboveFiveFailedRepliesInAnyState) {
 }
 
 TEST_F(SupervisorTickTest, LostIdentificationIsActedOnOnlyWithoutAWorker) {
-    f().Check1->setChecked(true);
+    panel::ui(f()).Check1->setChecked(true);
     f().Command_START_Click();
     setFaults([](auto& faults) { faults.identification = "NOBOARD"; });
-    f().Initialize = f().kFalse;
+    f().state().Initialize = core::PanelState::kFalse;
     f().MAINtimer_Timer();
     EXPECT_FALSE(exiting()) << "a worker runs";
     const std::size_t identifications = board->writes().size();
@@ -91,12 +92,12 @@ TEST_F(SupervisorTickTest, LostIdentificationIsActedOnOnlyWithoutAWorker) {
     f().Command_PAUSE_Click();
     // The window's own tick must not run while the worker closes: with
     // Initialize still false it would exit before the test's own ticks.
-    f().MAINtimer->stop();
+    panel::ui(f()).MAINtimer->stop();
     ASSERT_TRUE(processUntil(workerGone));
-    f().MAINtimer->start();
-    f().Initialize = f().kTrue;
+    panel::ui(f()).MAINtimer->start();
+    f().state().Initialize = core::PanelState::kTrue;
     f().MAINtimer_Timer();  // identifies: the board now answers something else
-    EXPECT_EQ(f().Initialize, f().kFalse);
+    EXPECT_EQ(f().state().Initialize, core::PanelState::kFalse);
     EXPECT_FALSE(exiting());
     EXPECT_GT(board->writes().size(), identifications);
     f().MAINtimer_Timer();
@@ -104,36 +105,36 @@ TEST_F(SupervisorTickTest, LostIdentificationIsActedOnOnlyWithoutAWorker) {
 }
 
 TEST_F(SupervisorTickTest, ATickThatExitsStillRunsItsOtherSteps) {
-    f().Initialize = f().kFalse;
-    f().Check3->setChecked(true);
+    f().state().Initialize = core::PanelState::kFalse;
+    panel::ui(f()).Check3->setChecked(true);
     f().MAINtimer_Timer();
     EXPECT_TRUE(exiting());
-    EXPECT_EQ(f().Label7->text(), "SET QZB558WNP6 GAIN WITH JUMPERS");
-    EXPECT_FALSE(f().Combo1->isHidden());
-    EXPECT_FALSE(f().ComboText1->isHidden());
+    EXPECT_EQ(panel::ui(f()).Label7->text(), "SET QZB558WNP6 GAIN WITH JUMPERS");
+    EXPECT_FALSE(panel::ui(f()).Combo1->isHidden());
+    EXPECT_FALSE(panel::ui(f()).ComboText1->isHidden());
 }
 
 TEST_F(SupervisorTickTest, GainPromptThenJumperFigureWhileCircuitThreeIsChosen) {
-    f().Check3->setChecked(true);
+    panel::ui(f()).Check3->setChecked(true);
     f().MAINtimer_Timer();
-    EXPECT_FALSE(f().Combo1->isHidden());
-    EXPECT_FALSE(f().ComboText5->isHidden());
-    EXPECT_TRUE(f().Picture_QZB558_JP->isHidden());
+    EXPECT_FALSE(panel::ui(f()).Combo1->isHidden());
+    EXPECT_FALSE(panel::ui(f()).ComboText5->isHidden());
+    EXPECT_TRUE(panel::ui(f()).Picture_QZB558_JP->isHidden());
 
-    f().Combo1->setCurrentIndex(1);
+    panel::ui(f()).Combo1->setCurrentIndex(1);
     f().Combo1_Click();
     f().MAINtimer_Timer();
-    EXPECT_TRUE(f().ComboText1->isHidden());
-    EXPECT_FALSE(f().Picture_QZB558_JP->isHidden());
-    EXPECT_EQ(f().focusWidget(), f().cmdOK);
+    EXPECT_TRUE(panel::ui(f()).ComboText1->isHidden());
+    EXPECT_FALSE(panel::ui(f()).Picture_QZB558_JP->isHidden());
+    EXPECT_EQ(f().focusWidget(), panel::ui(f()).cmdOK);
 
     f().cmdOK_Click();
     f().MAINtimer_Timer();
-    EXPECT_FALSE(f().Picture_EVK21B->isHidden()) << "no redraw once confirmed";
-    EXPECT_EQ(f().Label7->text(), "READY TO START DATA AQUISITION");
+    EXPECT_FALSE(panel::ui(f()).Picture_EVK21B->isHidden()) << "no redraw once confirmed";
+    EXPECT_EQ(panel::ui(f()).Label7->text(), "READY TO START DATA AQUISITION");
 
     f().Command_START_Click();  // circuit 3 in readout mode: list and prompt hidden
     f().MAINtimer_Timer();
-    EXPECT_TRUE(f().Combo1->isHidden());
-    EXPECT_TRUE(f().ComboText1->isHidden());
+    EXPECT_TRUE(panel::ui(f()).Combo1->isHidden());
+    EXPECT_TRUE(panel::ui(f()).ComboText1->isHidden());
 }

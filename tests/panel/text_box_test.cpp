@@ -1,6 +1,7 @@
 #include <QAction>
 
 #include "form_fixture.h"
+#include "panel/form_view.h"
 
 namespace {
 
@@ -15,26 +16,26 @@ bool showsStart(QLineEdit* box) {
 
 TEST_F(FormFixture, LongNumbersInTheCalibrationBoxesShowTheirStart) {
     panel::FormMain& f = load();
-    f.circuit(1).calibrationItem->trigger();
-    f.Text1->setText("-1234.567");
-    f.Text4->setText("98765.43");
-    f.cmdSet->click();
-    ASSERT_EQ(f.I1_constant, -1234.567f);
+    panel::ui(f).circuit(1).calibrationItem->trigger();
+    panel::ui(f).Text1->setText("-1234.567");
+    panel::ui(f).Text4->setText("98765.43");
+    panel::ui(f).cmdSet->click();
+    ASSERT_EQ(f.state().I1_constant, -1234.567f);
 
-    f.circuit(1).calibrationItem->trigger();
-    for (QLineEdit* box : {f.Text1, f.Text4}) {
+    panel::ui(f).circuit(1).calibrationItem->trigger();
+    for (QLineEdit* box : {panel::ui(f).Text1, panel::ui(f).Text4}) {
         ASSERT_GT(box->fontMetrics().horizontalAdvance(box->text()), box->width()) << "wider than its box";
         EXPECT_TRUE(showsStart(box)) << box->text().toStdString();
     }
-    EXPECT_EQ(f.Text1->text(), "-1234.567");
+    EXPECT_EQ(panel::ui(f).Text1->text(), "-1234.567");
 }
 
 TEST_F(FormFixture, LongReadoutsShowTheirStart) {
     panel::FormMain& f = load();
-    f.I1_constant = -123456.0f;
-    f.VoltageReadCH00 = 1.0;
+    f.state().I1_constant = -123456.0f;
+    f.state().VoltageReadCH00 = 1.0;
     f.UpdateVOUT(1);
-    ASSERT_EQ(f.Current1->text(), " -123456.00  A");
-    ASSERT_GT(f.Current1->fontMetrics().horizontalAdvance(f.Current1->text()), f.Current1->width());
-    EXPECT_TRUE(showsStart(f.Current1));
+    ASSERT_EQ(panel::ui(f).Current1->text(), " -123456.00  A");
+    ASSERT_GT(panel::ui(f).Current1->fontMetrics().horizontalAdvance(panel::ui(f).Current1->text()), panel::ui(f).Current1->width());
+    EXPECT_TRUE(showsStart(panel::ui(f).Current1));
 }

@@ -41,7 +41,7 @@ TEST_F(SerialFaultsTest, RepliesOfTheWrongLengthCountAsFailedSteps) {
     for (const auto& fault : faults) {
         SCOPED_TRACE(fault[0] + " " + fault[1]);
         startSimulator(fault);
-        link_->StartAcquisition(window_);
+        link_->StartAcquisition(steps_);
         for (int step = 1; step <= 5; ++step) EXPECT_EQ(collectStepFailCount(), step);
         stopAfterNextStep();
         EXPECT_EQ(link_->Read_Fail_Count, 6) << "six failed replies in a row";
@@ -52,7 +52,7 @@ TEST_F(SerialFaultsTest, RepliesOfTheWrongLengthCountAsFailedSteps) {
 TEST_F(SerialFaultsTest, ControllerGoneMidRunFailsEveryLaterStepAndTheWorkerStillStops) {
     startSimulator({"--hang-up-after", "3"});
     ASSERT_TRUE(link_->IdentifyBoard());
-    link_->StartAcquisition(window_);
+    link_->StartAcquisition(steps_);
     for (int step = 1; step <= 3; ++step) EXPECT_EQ(collectStepFailCount(), 0) << "scan " << step << " is answered";
     for (int failed = 1; failed <= 8; ++failed) EXPECT_EQ(collectStepFailCount(), failed);
     stopAfterNextStep();

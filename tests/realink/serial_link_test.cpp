@@ -39,11 +39,11 @@ TEST_F(SerialLinkTest, IdentifiesThenScansOneCycleIntoTheModelsVoltages) {
     ASSERT_TRUE(link_->IdentifyBoard());
     EXPECT_EQ(link_->ID_String, "QZA4480");
 
-    link_->StartAcquisition(window_);
+    link_->StartAcquisition(steps_);
     for (int step = 1; step < kScanSteps; ++step) EXPECT_EQ(collectStepFailCount(), 0) << "reply " << step << " was not 7 bytes";
     stopAfterNextStep();
     EXPECT_EQ(link_->Read_Fail_Count, 0);
-    EXPECT_EQ(window_.collects, kScanSteps);
+    EXPECT_EQ(steps_.collects, kScanSteps);
 
     const auto log = sim_->logLines(1 + kScanSteps);
     ASSERT_EQ(log.size(), 1u + kScanSteps) << "one identification and one cycle of scan commands";
@@ -61,6 +61,6 @@ TEST_F(SerialLinkTest, IdentifiesThenScansOneCycleIntoTheModelsVoltages) {
 
     // One cycle fills every input: the first reply carries the channel the
     // converter has selected at power-up, CH00.
-    expectInputsMatchModel(window_.state, 12.5);
+    expectInputsMatchModel(steps_.state(), 12.5);
     EXPECT_TRUE(sim_->stop()) << "the simulator ends cleanly on SIGTERM";
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-// Plays the window's thread for the worker: collect notifications queue up
-// here and the test runs each collect step explicitly, so every order of
-// stop request, notification and signal can be set up on purpose.
+// Holds the worker's notifications until the test collects them, one by one,
+// through a real Acquisition's collect step: every order of stop request,
+// notification and signal can be set up on purpose.
 
 #include <chrono>
 #include <condition_variable>
@@ -12,17 +12,18 @@
 #include <string>
 #include <thread>
 
-#include "core/panel_state.h"
+#include "acquire/acquisition.h"
 #include "link/controller_link.h"
-#include "measure/reading_code.h"
 
-class TestWindow final : public boardlink::CollectTarget {
+class HeldSteps final : public boardlink::CollectTarget {
 public:
-    core::PanelState state;
     int collects = 0;
     boardlink::CollectNotice lastCollected;
-    // The link whose worker reports here.
+    // The link whose worker reports here, and the run that collects.
     boardlink::ControllerLink* link = nullptr;
+    acquire::Acquisition* acquisition = nullptr;
+
+    const core::PanelState& state() const { return acquisition->state(); }
 
     void postCollect(boardlink::CollectNotice notice) override {
         std::unique_lock<std::mutex> lock(mutex_);
@@ -50,7 +51,7 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return !queue_.empty();
     }
-    // One collect step, as the window runs it: read, store, then signal.
+    // One collect step of the oldest notice: store, then signal.
     void collectOne() {
         boardlink::CollectNotice notice;
         {
@@ -58,10 +59,9 @@ public:
             notice = queue_.front();
             queue_.pop_front();
         }
-        measure::storeReading(state, notice.step, std::string_view(notice.replyFront.data(), notice.replyFront.size()));
         lastCollected = notice;
         ++collects;
-        boardlink::ControllerLink::SignalWorker(notice.runEvent);
+        acquisition->collect(notice);
     }
     void holdAfterPost(bool hold) {
         std::lock_guard<std::mutex> lock(mutex_);
