@@ -16,6 +16,8 @@
 #include "headless/settings.h"
 #include "headless/stop_signals.h"
 #include "headless/summary.h"
+#include <QSysInfo>
+
 #include "link/backends/board_claim.h"
 #include "link/backends/board_listing.h"
 #include "link/backends/serial_driver.h"
@@ -24,6 +26,7 @@
 #include "link/sim/simulated_driver.h"
 #include "panel/FormMain.h"
 #include "panel/fonts.h"
+#include "publish/publishers.h"
 #include "record/calibration_file.h"
 #include "version.h"
 
@@ -62,16 +65,35 @@ int listAttached() {
     return 0;
 }
 
+// The publishers the options ask for, watching `acquisition`; null with a
+// line printed when one cannot work at all.
+std::unique_ptr<publish::Publishers> startPublishers(const publish::PublishSettings& settings,
+                                                     acquire::Acquisition& acquisition) {
+    auto publishers = std::make_unique<publish::Publishers>(settings, CURRENTSENSE_VERSION);
+    std::string error;
+    if (!publishers->start(error)) {
+        printProblem(error);
+        return nullptr;
+    }
+    publishers->watch(acquisition);
+    return publishers;
+}
+
 int runWindow(int argc, char** argv, const core::CommandLine& options,
-              const std::optional<record::Calibration>& calibration) {
+              const std::optional<record::Calibration>& calibration, const publish::PublishSettings& publishing) {
     QApplication app(argc, argv);
     panel::registerFontSubstitutes();
     boardlink::ControllerLink link(makeDriver(options));
     acquire::Acquisition acquisition(link);
+    const std::unique_ptr<publish::Publishers> publishers = startPublishers(publishing, acquisition);
+    if (!publishers) return kUsageError;
 
     int status = 0;
     {
         app::WindowProgram program(acquisition, record::RecordingInfo{core::linkText(options)});
+        // Several windows on one machine: each says which board it drives.
+        program.form().setWindowTitle(program.form().windowTitle() + QString::fromUtf8(" \u2014 ") +
+                                      QString::fromStdString(publishing.tags.board));
         if (!options.recordPath.empty()) {
             std::string error;
             if (!program.recordFromStart(options.recordPath, error)) {
@@ -95,7 +117,7 @@ int runWindow(int argc, char** argv, const core::CommandLine& options,
 }
 
 int runHeadless(int argc, char** argv, const core::CommandLine& options,
-                std::optional<record::Calibration> calibration) {
+                std::optional<record::Calibration> calibration, const publish::PublishSettings& publishing) {
     std::string error;
     const std::optional<headless::Settings> settings = headless::readSettings(options, error);
     if (!settings) {
@@ -111,8 +133,12 @@ int runHeadless(int argc, char** argv, const core::CommandLine& options,
     QCoreApplication app(argc, argv);
     boardlink::ControllerLink link(makeDriver(options));
     acquire::Acquisition acquisition(link);
+    const std::unique_ptr<publish::Publishers> publishers = startPublishers(publishing, acquisition);
+    if (!publishers) return kUsageError;
     headless::Logger logger(acquisition, *settings, std::move(calibration));
     const headless::ExitStatus status = logger.run(stops);
+    // The queued cycles go out and the status says offline before the end.
+    publishers->stop();
     if (status != headless::kFinished) {
         printProblem(logger.problem());
         return status;
@@ -155,6 +181,14 @@ int main(int argc, char** argv) {
     }
 
     if (options.list) return listAttached();
+    std::string publishError;
+    const std::optional<publish::PublishSettings> publishing = publish::readPublishSettings(
+        options, {QSysInfo::machineHostName().toStdString(), publish::boardName(options)},
+        &publish::processEnvironment, publishError);
+    if (!publishing) {
+        printProblem(publishError);
+        return kUsageError;
+    }
     // Held until the program ends, so that no second program drives the board.
     boardlink::BoardLock boardLock;
     if (options.backend != core::Backend::Simulated) {
@@ -165,6 +199,6 @@ int main(int argc, char** argv) {
         }
     }
 
-    if (options.headless) return runHeadless(argc, argv, options, std::move(calibration));
-    return runWindow(argc, argv, options, calibration);
+    if (options.headless) return runHeadless(argc, argv, options, std::move(calibration), *publishing);
+    return runWindow(argc, argv, options, calibration, *publishing);
 }

@@ -319,18 +319,23 @@ void MqttPublisher::stop(std::chrono::milliseconds flushFor) {
         changed_.wait_for(lock, flushFor, [&] { return !statusDirty_ && inFlight_ == 0 && queue_.size() == 0; });
     }
     stopping_ = true;
-    const std::size_t undelivered = queue_.size() + static_cast<std::size_t>(inFlight_);
+    const uint64_t overflowed = queue_.dropped();
     lostAtEnd_ += static_cast<uint64_t>(inFlight_);
+    const uint64_t unacknowledged = static_cast<uint64_t>(inFlight_);
     lock.unlock();
     changed_.notify_all();
     if (sender_.joinable()) sender_.join();
     mosquitto_disconnect(mosq_);
     if (loopStarted_) mosquitto_loop_stop(mosq_, false);
     loopStarted_ = false;
-    queue_.dropAll();
+    const uint64_t undelivered = queue_.dropAll() + unacknowledged;
+    if (overflowed > 0) {
+        qCWarning(publishLog, "%llu cycles were dropped while the MQTT broker at %s was away (the queue holds %zu)",
+                  static_cast<unsigned long long>(overflowed), brokerName().c_str(), queue_.limit());
+    }
     if (undelivered > 0) {
-        qCWarning(publishLog, "%zu cycles could not be delivered to the MQTT broker at %s before the end", undelivered,
-                  brokerName().c_str());
+        qCWarning(publishLog, "%llu cycles could not be delivered to the MQTT broker at %s before the end",
+                  static_cast<unsigned long long>(undelivered), brokerName().c_str());
     }
     mosquitto_destroy(mosq_);
     mosq_ = nullptr;
