@@ -1,5 +1,7 @@
 #include "publish/publish_settings.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 
 namespace publish {
@@ -50,7 +52,11 @@ std::optional<MqttSettings> readMqtt(const core::CommandLine& o, const Tags& tag
         error = "--mqtt-topic '" + o.mqttTopic + "' is no topic root (no '+', '#', leading '$' or control characters)";
         return std::nullopt;
     }
+    // A broker lets one connection per client id live and closes the older;
+    // the board lock keeps real boards apart, but any number of simulated
+    // boards may run on one machine, so theirs also carry the process id.
     s.clientId = "currentsense-" + topicLevel(tags.host) + "-" + topicLevel(tags.board);
+    if (tags.board == "sim") s.clientId += "-" + std::to_string(::getpid());
     s.queueLimit = kDefaultQueue;
     if (!readQueueLimit(o.mqttQueue, s.queueLimit)) {
         error = "--mqtt-queue needs a number of cycles from 1 to " + std::to_string(kMaxQueue);

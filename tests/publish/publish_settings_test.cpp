@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <map>
 
 namespace {
@@ -41,6 +43,12 @@ TEST(PublishSettings, MqttNamesFromHostAndBoard) {
     EXPECT_EQ(m.queueLimit, 100000u);
     EXPECT_EQ(m.broker.port, 1883);
     EXPECT_FALSE(o.settings->database);
+}
+
+TEST(PublishSettings, SimulatedBoardsOnOneMachineGetClientIdsOfTheirOwn) {
+    const Outcome o = read({"--simulate", "--mqtt", "mqtt://broker.lab"});
+    ASSERT_TRUE(o.settings && o.settings->mqtt) << o.error;
+    EXPECT_EQ(o.settings->mqtt->clientId, "currentsense-bench-pc-sim-" + std::to_string(getpid()));
 }
 
 TEST(PublishSettings, OwnTopicQueueLoginAndToken) {
