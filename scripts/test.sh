@@ -4,11 +4,15 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+# Habits that are checked, not only written down: the folders' arrows.
+python3 scripts/check-arrows.py
 export QT_QPA_PLATFORM=offscreen
 # Every ctest run's summary is kept, for the count on the last line.
 summary="$(mktemp)"
 trap 'rm -f "$summary"' EXIT
-ctest --test-dir build --output-on-failure -j"$(nproc)" | tee -a "$summary"
+# Most tests wait on threads, timers and child processes rather than compute:
+# twice as many at once as there are cores keeps both cores busy.
+ctest --test-dir build --output-on-failure -j"$((2 * $(nproc)))" | tee -a "$summary"
 
 # Then a short soak, the same code under the sanitizers and a short fuzz run, each in a
 # build directory of its own so that build/ stays the plain build.
@@ -60,18 +64,30 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo 
 targets=(reading_code lenient_parse general_format command_decoder calibration_file)
 cmake --build build-fuzz -j"$jobs" --target "${targets[@]/#/fuzz_}"
 mkdir -p build-fuzz/artifacts
-for t in "${targets[@]}"; do
+fuzz_one() {
+  local t="$1" log="build-fuzz/fuzz_$1.log"
   # New inputs go to the build's own corpus; the seeds in fuzz/corpus stay as written.
   mkdir -p "build-fuzz/corpus/$t"
-  log="build-fuzz/fuzz_$t.log"
   if ! "./build-fuzz/fuzz/fuzz_$t" -max_total_time=15 -print_final_stats=1 \
       -artifact_prefix="build-fuzz/artifacts/$t-" "build-fuzz/corpus/$t" "fuzz/corpus/$t" >"$log" 2>&1; then
     tail -n 60 "$log"
     echo "fuzz_$t failed; the input is in build-fuzz/artifacts/"
-    exit 1
+    return 1
   fi
   echo "fuzz_$t: $(grep -m1 -o 'Done [0-9]* runs in [0-9]* second(s)' "$log")"
+}
+# One target per core at a time: each runs single-threaded for its 15 s.
+running=() fuzz_failed=0
+for t in "${targets[@]}"; do
+  fuzz_one "$t" &
+  running+=("$!")
+  if ((${#running[@]} >= jobs)); then
+    wait "${running[0]}" || fuzz_failed=1
+    running=("${running[@]:1}")
+  fi
 done
+for pid in "${running[@]}"; do wait "$pid" || fuzz_failed=1; done
+((fuzz_failed == 0)) || exit 1
 
 # Any failure has ended the script before this point.
 runs=0

@@ -40,18 +40,22 @@ TEST_F(SerialLinkTest, IdentifiesThenScansOneCycleIntoTheModelsVoltages) {
     EXPECT_EQ(link_->ID_String, "QZA4480");
 
     link_->StartAcquisition(steps_);
-    for (int step = 1; step < kScanSteps; ++step) EXPECT_EQ(collectStepFailCount(), 0) << "reply " << step << " was not 7 bytes";
-    stopAfterNextStep();
+    EXPECT_EQ(collectStepFailCount(), 0) << "reply 1 was not 7 bytes";
+    // Nothing was converted before the first command: its reply carries the
+    // converter's power-up code, 0 V.
+    EXPECT_EQ(steps_.state().VoltageReadCH00, 0.0);
+    for (int step = 2; step <= kScanSteps; ++step) EXPECT_EQ(collectStepFailCount(), 0) << "reply " << step << " was not 7 bytes";
+    stopAfterNextStep();  // step 1 again: CH00 converted this time
     EXPECT_EQ(link_->Read_Fail_Count, 0);
-    EXPECT_EQ(steps_.collects, kScanSteps);
+    EXPECT_EQ(steps_.collects, kScanSteps + 1);
 
-    const auto log = sim_->logLines(1 + kScanSteps);
-    ASSERT_EQ(log.size(), 1u + kScanSteps) << "one identification and one cycle of scan commands";
+    const auto log = sim_->logLines(2 + kScanSteps);
+    ASSERT_EQ(log.size(), 2u + kScanSteps) << "one identification, a cycle of scan commands and one more";
     const LoggedCommand id = parseLogLine(log[0]);
     EXPECT_EQ(id.bytes, 2u) << log[0];
     EXPECT_EQ(id.text, "IZ");
     EXPECT_EQ(id.padding, "");
-    for (int i = 0; i < kScanSteps; ++i) {
+    for (int i = 0; i <= kScanSteps; ++i) {
         const LoggedCommand scan = parseLogLine(log[1 + i]);
         const int step = (i + 1) % kScanSteps;  // the first run starts at step 1
         EXPECT_EQ(scan.bytes, 256u) << log[1 + i];
@@ -59,8 +63,7 @@ TEST_F(SerialLinkTest, IdentifiesThenScansOneCycleIntoTheModelsVoltages) {
         EXPECT_EQ(scan.padding, "+ 245 spaces") << log[1 + i];
     }
 
-    // One cycle fills every input: the first reply carries the channel the
-    // converter has selected at power-up, CH00.
+    // A cycle and a step fill every input with its own channel's conversion.
     expectInputsMatchModel(steps_.state(), 12.5);
     EXPECT_TRUE(sim_->stop()) << "the simulator ends cleanly on SIGTERM";
 }

@@ -13,6 +13,9 @@ SimulatedBoard::SimulatedBoard() {
     selected_.first = 0;  // at power-up the converter has CH00 selected
 }
 
+// What the converter holds before its first conversion: the code for 0 V.
+constexpr uint32_t kPowerUpCode = 0x200000;
+
 std::string SimulatedBoard::readingReply(uint32_t code) {
     char text[8];
     std::snprintf(text, sizeof text, "%06X", code & 0xFFFFFFu);
@@ -42,10 +45,13 @@ void SimulatedBoard::answer(const Command& c) {
         replyQueue_.clear();
         return;
     }
-    // The reply carries the conversion selected by the previous command.
-    std::string reply = readingReply(model_.codeFor(inputVolts(selected_)));
+    // The reply carries the conversion of the channel the previous command
+    // selected, made when that command came: after a pause it is as old as
+    // the pause, and before any conversion it is the power-up code.
+    std::string reply = readingReply(converted_ ? *converted_ : kPowerUpCode);
     ChannelSelection next;
     if (decodeChannelByte(c.channelByte, next)) selected_ = next;
+    converted_ = model_.codeFor(inputVolts(selected_));
 
     if (faults_.garbage) reply = "ZQ#X!?\r";
     if (faults_.dropEvery > 0 && scans_ % static_cast<std::size_t>(faults_.dropEvery) == 0) return;

@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,7 +69,9 @@ private:
     Clock clock_;
     BoardModel model_;
     CommandDecoder decoder_;
-    ChannelSelection selected_;  // converted while the next command is sent
+    ChannelSelection selected_;
+    // The converter's last result, none before its first conversion.
+    std::optional<uint32_t> converted_;
     std::string replyQueue_;
     std::deque<std::string> writes_;
     std::size_t scans_ = 0;

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "acquire/acquisition.h"
+#include "link/sim/board_model.h"
+#include "link/sim/simulated_driver.h"
+#include "measure/reading_code.h"
+#include "process_until.h"
+#include "record/cycle_assembler.h"
+
+namespace {
+
+constexpr double kBoardSeconds = 20.0;  // the board's frozen clock
+constexpr uint8_t kAllCircuits = 0x3F;
+
+// The panel state as it would be after every input had been read exactly from
+// the noiseless model: the loads a recording must show.
+core::PanelState modelState() {
+    using boardlink::sim::BoardModel;
+    const auto in = BoardModel().inputsFor(BoardModel::loadsAt(kBoardSeconds));
+    const auto volts = [](double v) { return measure::codeToVolts(BoardModel::exactCode(v)); };
+    core::PanelState s;
+    core::LoadDefaultCal(s);
+    s.VoltageReadCH00 = volts(in[0]);
+    s.VoltageReadCH01 = volts(in[1]);
+    s.VoltageReadCH02 = volts(in[2]);
+    s.VoltageReadCH03 = volts(in[3]);
+    s.VoltageReadCH04 = volts(in[4]);
+    s.VoltageReadCH05 = volts(in[5]);
+    s.VoltageReadCH06CH07 = volts(in[6] - in[7]);
+    s.VoltageReadCH08 = volts(in[8]);
+    s.VoltageReadCH09 = volts(in[9]);
+    s.VoltageReadCH10CH11 = volts(in[10] - in[11]);
+    s.VoltageReadCH12CH13 = volts(in[12] - in[13]);
+    s.VoltageReadCH13 = volts(in[13]);
+    s.VoltageReadCH14CH15 = volts(in[14] - in[15]);
+    return s;
+}
+
+class AcquisitionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        board = std::make_shared<boardlink::sim::SimulatedBoard>();
+        board->setNoiseCodes(0);
+        board->setClock([] { return kBoardSeconds; });
+        auto driver = std::make_shared<boardlink::sim::SimulatedDriver>(board);
+        driver->setInstantReads(true);
+        link = std::make_unique<boardlink::ControllerLink>(driver);
+        acquisition = std::make_unique<acquire::Acquisition>(*link);
+        QObject::connect(acquisition.get(), &acquire::Acquisition::cycleCompleted,
+                         [this](const record::Cycle& c) { cycles.push_back(c); });
+        QObject::connect(acquisition.get(), &acquire::Acquisition::boardStopped,
+                         [this](const std::string& reason) { stopped = reason; });
+        ASSERT_TRUE(acquisition->identify());
+        acquisition->prepare();
+    }
+    void TearDown() override {
+        acquisition->reset();
+        link->JoinWorker();
+    }
+    void setFaults(const boardlink::sim::Faults& faults) { board->setFaults(faults); }
+    bool waitForCycles(std::size_t n) { return processUntil([&] { return cycles.size() >= n; }); }
+    void pauseAndWaitForTheWorker() {
+        acquisition->pause();
+        ASSERT_TRUE(processUntil([&] { return link->Thread_Running == 0; }));
+    }
+
+    // Every value of a cycle is either missing or exactly the model's.
+    static void expectModelOrMissing(const record::Cycle& c, const std::string& where) {
+        const auto expected = record::loadsOf(modelState(), c.chosen);
+        for (int n = 1; n <= 6; ++n) {
+            if (!c.isChosen(n)) continue;
+            const record::Load& got = c.load(n);
+            const record::Load& want = expected[static_cast<std::size_t>(n - 1)];
+            if (!got.currentMissing) EXPECT_EQ(got.current, want.current) << where << ", I" << n;
+            if (!got.voltageMissing) EXPECT_EQ(got.voltage, want.voltage) << where << ", V" << n;
+        }
+    }
+    static int missingValues(const record::Cycle& c) {
+        int missing = 0;
+        for (int n = 1; n <= 6; ++n) missing += (c.load(n).currentMissing ? 1 : 0) + (c.load(n).voltageMissing ? 1 : 0);
+        return missing;
+    }
+
+    std::shared_ptr<boardlink::sim::SimulatedBoard> board;
+    std::unique_ptr<boardlink::ControllerLink> link;
+    std::unique_ptr<acquire::Acquisition> acquisition;
+    std::vector<record::Cycle> cycles;
+    std::string stopped;
+};
+
+// The converter answers the first command after power-up with the code for
+// 0 V: a cycle that counted that reply would show circuit 1 at 0 A.
+TEST_F(AcquisitionTest, TheFirstCycleOfEachStretchHoldsTheModelsLoads) {
+    acquisition->start(kAllCircuits);
+    ASSERT_TRUE(waitForCycles(1));
+    EXPECT_EQ(missingValues(cycles[0]), 0);
+    expectModelOrMissing(cycles[0], "first cycle");
+    EXPECT_NE(cycles[0].load(1).current, 0.0f);
+
+    pauseAndWaitForTheWorker();
+    const std::size_t before = cycles.size();
+    acquisition->start(kAllCircuits);
+    ASSERT_TRUE(waitForCycles(before + 1));
+    EXPECT_EQ(cycles[before].stretch, cycles[0].stretch + 1);
+    EXPECT_EQ(cycles[before].run, cycles[0].run) << "START after PAUSE continues the run";
+    EXPECT_EQ(missingValues(cycles[before]), 0);
+    expectModelOrMissing(cycles[before], "first cycle after PAUSE");
+}
+
+// A reply that failed leaves its input stale: every value computed from it is
+// missing in that cycle, and every value that is there is the model's.
+TEST_F(AcquisitionTest, ValuesFromFailedRepliesAreMissingAndTheRestAreTheModels) {
+    struct Case {
+        const char* name;
+        int dropEvery;
+    };
+    for (const Case& c : {Case{"every 13th reply dropped", 13}, Case{"every 2nd reply dropped", 2},
+                          Case{"every 40th reply dropped", 40}}) {
+        SCOPED_TRACE(c.name);
+        boardlink::sim::Faults faults;
+        faults.dropEvery = c.dropEvery;
+        setFaults(faults);
+        cycles.clear();
+        acquisition->start(kAllCircuits);
+        ASSERT_TRUE(waitForCycles(6));
+        pauseAndWaitForTheWorker();
+        int missing = 0;
+        for (std::size_t i = 0; i < cycles.size(); ++i) {
+            expectModelOrMissing(cycles[i], "cycle " + std::to_string(i));
+            missing += missingValues(cycles[i]);
+        }
+        EXPECT_GT(missing, 0);
+        acquisition->reset();
+    }
+}
+
+// Replies that always fail end the run before any cycle is made of them.
+TEST_F(AcquisitionTest, ABoardThatStopsAnsweringMakesNoCycleAndSaysWhyOnce) {
+    struct Case {
+        const char* name;
+        int replyLength;
+    };
+    for (const Case& c : {Case{"no reply", 0}, Case{"short replies", 6}, Case{"long replies", 8}}) {
+        SCOPED_TRACE(c.name);
+        boardlink::sim::Faults faults;
+        faults.replyLength = c.replyLength;
+        setFaults(faults);
+        cycles.clear();
+        stopped.clear();
+        int reports = 0;
+        const auto connection = QObject::connect(acquisition.get(), &acquire::Acquisition::boardStopped,
+                                                 [&reports](const std::string&) { ++reports; });
+        acquisition->start(kAllCircuits);
+        ASSERT_TRUE(processUntil([&] { return !stopped.empty(); }));
+        processUntil([] { return false; }, 50);  // further steps of the stale bytes
+        pauseAndWaitForTheWorker();
+        QObject::disconnect(connection);
+        EXPECT_TRUE(cycles.empty());
+        EXPECT_EQ(reports, 1);
+        EXPECT_EQ(stopped, "the board on the simulated board stopped answering (6 failed replies)");
+        acquisition->reset();
+    }
+}
+
+// What watchers (a recording's "#" lines, a remote client, a publisher) see.
+TEST_F(AcquisitionTest, StartPauseResetChangeTheStateOnceEach) {
+    std::vector<std::pair<acquire::RunState, bool>> changes;
+    const auto connection =
+        QObject::connect(acquisition.get(), &acquire::Acquisition::stateChanged,
+                         [&changes](acquire::RunState s, bool newRun, auto) { changes.emplace_back(s, newRun); });
+    acquisition->start(0x01);
+    acquisition->start(0x01);  // a second START before the tick: no second change
+    acquisition->pause();
+    acquisition->start(0x01);
+    acquisition->reset();
+    acquisition->start(0x01);
+    using S = acquire::RunState;
+    const std::vector<std::pair<S, bool>> expected = {{S::Acquiring, true}, {S::Paused, false}, {S::Acquiring, false},
+                                                      {S::Choosing, false}, {S::Acquiring, true}};
+    QObject::disconnect(connection);
+    EXPECT_EQ(changes, expected);
+    EXPECT_STREQ(acquire::runStateName(acquisition->runState()), "ACQUIRING");
+}
+
+}  // namespace
