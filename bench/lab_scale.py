@@ -56,6 +56,18 @@ def status_kib(pid, key):
     return -1
 
 
+def proportional_kib(pid):
+    """Pss: the shared library pages split among the processes that map them."""
+    try:
+        with open(f"/proc/{pid}/smaps_rollup") as f:
+            for line in f:
+                if line.startswith("Pss:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return -1
+
+
 def percentile(values, p):
     ordered = sorted(values)
     k = max(0, min(len(ordered) - 1, round(p / 100 * (len(ordered) - 1))))
@@ -109,6 +121,7 @@ def main():
         wall = time.monotonic() - t0
         rss = {k: status_kib(pid, "VmRSS:") for k, pid in watched.items()}
         peak = {k: status_kib(pid, "VmHWM:") for k, pid in watched.items()}
+        pss = {k: proportional_kib(pid) for k, pid in watched.items()}
         statuses = [p.wait(timeout=60) for p in loggers]
         time.sleep(1)
         subscriber.terminate()
@@ -148,7 +161,8 @@ def main():
               f"{os.getloadavg()[0]:.1f}")
         print(f"  logger CPU      median {statistics.median(logger_cpu):.3f} %  max {max(logger_cpu):.3f} % of one core")
         print(f"  logger resident median {statistics.median(logger_rss):.1f} MiB  max {max(logger_rss):.1f} MiB"
-              f"  (peak max {max(logger_peak):.1f} MiB)")
+              f"  (peak max {max(logger_peak):.1f} MiB); proportional (Pss) median "
+              f"{statistics.median(pss[k] for k in watched if k != 'broker') / 1024:.1f} MiB")
         print(f"  broker CPU      {100 * (cpu1['broker'] - cpu0['broker']) / wall:.3f} % of one core,"
               f" resident {rss['broker'] / 1024:.1f} MiB")
         print(f"  messages        {len(latencies)} while measured ({len(latencies) / wall:.1f}/s),"

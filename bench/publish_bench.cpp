@@ -102,7 +102,7 @@ void PublishCycleMqtt(benchmark::State& state) {
     publisher.stop(std::chrono::seconds(5));
     state.counters["dropped"] = static_cast<double>(publisher.dropped());
 }
-BENCHMARK(PublishCycleMqtt)->Iterations(10000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(PublishCycleMqtt)->Iterations(10000)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The queue alone: what the collect path pays without waking anyone.
 void QueueOneReading(benchmark::State& state) {

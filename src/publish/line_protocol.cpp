@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cmath>
 
-#include "measure/limits.h"
 #include "record/csv_text.h"
 #include "record/cycle.h"
 
@@ -34,10 +33,10 @@ public:
         start(key);
         record::appendSingle(out_, value);
     }
-    void band(const char* key, uint32_t colour) {
+    void band(const char* key, Band band) {
         start(key);
         out_ += '"';
-        out_ += bandName(colour);
+        out_ += bandName(band);
         out_ += '"';
     }
 
@@ -77,29 +76,31 @@ std::string escapeTag(std::string_view value) {
     return out;
 }
 
-const char* bandName(uint32_t colour) {
-    switch (colour) {
-        case measure::kGreen:
+const char* bandName(Band band) {
+    switch (band) {
+        case Band::Green:
             return "green";
-        case measure::kYellow:
+        case Band::Yellow:
             return "yellow";
-        default:
-            return "red";
+        case Band::Red:
+            break;
     }
+    return "red";
 }
 
 int appendLines(std::string& out, const Reading& reading, const Tags& tags) {
     int lines = 0;
     for (int n = 1; n <= measure::kCircuitCount; ++n) {
         if (!reading.isChosen(n)) continue;
-        const PublishedLoad& load = reading.load(n);
         const std::size_t lineStart = out.size();
         appendSeries(out, tags, n);
         FieldList fields(out);
-        if (!load.currentMissing) fields.number("current_a", load.current);
-        if (!load.voltageMissing) fields.number("voltage_v", load.voltage);
-        if (!load.currentMissing) fields.band("current_band", load.currentColour);
-        if (!load.voltageMissing) fields.band("voltage_band", load.voltageColour);
+        const bool current = !reading.currentMissing(n);
+        const bool voltage = !reading.voltageMissing(n);
+        if (current) fields.number("current_a", reading.currentOf(n));
+        if (voltage) fields.number("voltage_v", reading.voltageOf(n));
+        if (current) fields.band("current_band", reading.currentBand(n));
+        if (voltage) fields.band("voltage_band", reading.voltageBand(n));
         if (fields.empty()) {
             out.resize(lineStart);
             continue;

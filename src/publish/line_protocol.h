@@ -26,9 +26,8 @@ struct Tags {
 // protocol requires (an empty tag value is a syntax error).
 std::string escapeTag(std::string_view value);
 
-// "green", "yellow", "red" for the readout colours; "red" for anything else
-// (a colour no limit gives is no reason to claim a value is fine).
-const char* bandName(uint32_t colour);
+// "green", "yellow", "red".
+const char* bandName(Band band);
 
 // Appends one line per chosen circuit, each ending in '\n'. A missing value
 // leaves out its field and its band; a value the protocol cannot carry
