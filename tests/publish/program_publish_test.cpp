@@ -197,30 +197,38 @@ TEST(ProgramPublish, AfterATenSecondRunTheDatabaseHoldsTheRecordedValues) {
     const record::Recording recording = readRecording(run.file("rec.csv"));
     ASSERT_GE(recording.rows.size(), 6u);
 
-    httpGet(db.url("/internal/force_flush"));
-    const std::string text =
-        httpGet(db.url("/api/v1/export?match[]=%7B__name__%3D~%22currentsense_(current_a%7Cvoltage_v)%22%7D&start=0"));
+    const Values recorded = valuesOf(recording, {1, 3, 6});
     // (ms since 1970, circuit, 'I' or 'V') -> value. The database keeps the
     // cycle's nanoseconds cut to milliseconds, the recording rounds them: the
-    // same cycle may differ by 1 ms.
+    // same cycle may differ by 1 ms. It makes the last write searchable a
+    // moment after it acknowledged it, so the export is read again until it
+    // is whole or 10 s have passed.
     std::map<std::tuple<int64_t, int, char>, float> stored;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const std::size_t end = text.find('\n', at);
-        const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(text.substr(at, end - at))).object();
-        at = end == std::string::npos ? text.size() : end + 1;
-        const QJsonObject m = o["metric"].toObject();
-        if (m["board"].toString() != "sim") continue;
-        const char kind = m["__name__"].toString() == "currentsense_current_a" ? 'I' : 'V';
-        const int circuit = m["circuit"].toString().toInt();
-        const QJsonArray values = o["values"].toArray();
-        const QJsonArray times = o["timestamps"].toArray();
-        for (int i = 0; i < values.size(); ++i) {
-            stored[{static_cast<int64_t>(times[i].toDouble()), circuit, kind}] =
-                static_cast<float>(values[i].toDouble());
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (stored.size() < recorded.size() && std::chrono::steady_clock::now() < deadline) {
+        stored.clear();
+        httpGet(db.url("/internal/force_flush"));
+        const std::string text = httpGet(
+            db.url("/api/v1/export?match[]=%7B__name__%3D~%22currentsense_(current_a%7Cvoltage_v)%22%7D&start=0"));
+        std::size_t at = 0;
+        while (at < text.size()) {
+            const std::size_t end = text.find('\n', at);
+            const QJsonObject o =
+                QJsonDocument::fromJson(QByteArray::fromStdString(text.substr(at, end - at))).object();
+            at = end == std::string::npos ? text.size() : end + 1;
+            const QJsonObject m = o["metric"].toObject();
+            if (m["board"].toString() != "sim") continue;
+            const char kind = m["__name__"].toString() == "currentsense_current_a" ? 'I' : 'V';
+            const int circuit = m["circuit"].toString().toInt();
+            const QJsonArray values = o["values"].toArray();
+            const QJsonArray times = o["timestamps"].toArray();
+            for (int i = 0; i < values.size(); ++i) {
+                stored[{static_cast<int64_t>(times[i].toDouble()), circuit, kind}] =
+                    static_cast<float>(values[i].toDouble());
+            }
         }
+        if (stored.size() < recorded.size()) std::this_thread::sleep_for(200ms);
     }
-    const Values recorded = valuesOf(recording, {1, 3, 6});
     EXPECT_EQ(stored.size(), recorded.size());
     for (const auto& [key, value] : recorded) {
         const auto& [time, circuit, kind] = key;
@@ -234,7 +242,9 @@ TEST(ProgramPublish, AfterATenSecondRunTheDatabaseHoldsTheRecordedValues) {
             found = true;
             EXPECT_EQ(svalue, value) << time << " circuit " << circuit << " " << kind;
         }
-        EXPECT_TRUE(found) << time << " circuit " << circuit << " " << kind;
+        EXPECT_TRUE(found) << time << " circuit " << circuit << " " << kind << " (rows from "
+                           << recording.rows.front().time << " to " << recording.rows.back().time << ")\n"
+                           << run.err();
     }
 }
 
