@@ -15,6 +15,10 @@ namespace {
 
 constexpr int kKeepAliveSeconds = 30;
 constexpr auto kStatusRefresh = std::chrono::seconds(10);
+// A connection that is begun but not answered (a host that drops the packets,
+// a TLS handshake that fails) reports nothing by itself: after this long
+// without an answer the user hears of it once.
+constexpr auto kFirstAnswer = std::chrono::seconds(5);
 // Where Debian keeps the certificates a TLS broker is checked against when no
 // --mqtt-ca is given.
 constexpr const char* kSystemCertificates = "/etc/ssl/certs";
@@ -107,9 +111,13 @@ bool MqttPublisher::start(std::string& error) {
     if (rc != MOSQ_ERR_SUCCESS) {
         std::lock_guard<std::mutex> lock(mutex_);
         awayReported_ = true;
-        qCWarning(publishLog,
-                  "the MQTT broker at %s cannot be reached (%s): up to %zu cycles wait and are sent once it answers",
-                  brokerName().c_str(), whyNot(rc, connectErrno_).c_str(), queue_.limit());
+        // A failed TLS handshake has said so already, in its own words.
+        if (!refusedReported_) {
+            qCWarning(
+                publishLog,
+                "the MQTT broker at %s cannot be reached (%s): up to %zu cycles wait and are sent once it answers",
+                brokerName().c_str(), whyNot(rc, connectErrno_).c_str(), queue_.limit());
+        }
     } else if (!startNetworkThread(error)) {
         return false;
     }
@@ -211,6 +219,7 @@ void MqttPublisher::onConnect(mosquitto*, void* self, int rc) {
         std::lock_guard<std::mutex> lock(p->mutex_);
         if (rc == 0) {
             p->connected_ = true;
+            p->everConnected_ = true;
             p->statusDirty_ = true;
             p->refusedReported_ = false;
             if (p->awayReported_) {
@@ -262,6 +271,7 @@ void MqttPublisher::sendLoop() {
     // A batch thread runs on a free core or once the collect step is done.
     sched_param batch{};
     pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
+    const auto started = std::chrono::steady_clock::now();
     std::unique_lock<std::mutex> lock(mutex_);
     if (!loopStarted_ && !connectFirstTime(lock)) return;
     uint64_t lastQueued = 0;
@@ -269,10 +279,17 @@ void MqttPublisher::sendLoop() {
     auto lastStatus = std::chrono::steady_clock::now();
     std::string payload;
     while (!stopping_) {
-        changed_.wait_for(lock, kStatusRefresh, [&] {
+        changed_.wait_for(lock, everConnected_ ? kStatusRefresh : kFirstAnswer, [&] {
             return stopping_ || (connected_ && inFlight_ < kInFlight && (statusDirty_ || queue_.size() > 0));
         });
         if (stopping_) break;
+        if (!everConnected_ && !awayReported_ && !refusedReported_ &&
+            std::chrono::steady_clock::now() - started >= kFirstAnswer) {
+            awayReported_ = true;
+            qCWarning(publishLog,
+                      "the MQTT broker at %s does not answer: up to %zu cycles wait and are sent once it does",
+                      brokerName().c_str(), queue_.limit());
+        }
         if (!connected_) continue;
         const uint64_t queued = queue_.size() + static_cast<uint64_t>(inFlight_);
         const uint64_t dropped = queue_.dropped();

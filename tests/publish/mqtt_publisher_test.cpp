@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QString>
+#include <QtGlobal>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -157,6 +160,70 @@ TEST(MqttPublisher, ABrokerKilledAndRestartedLosesNothingUncounted) {
         << "sent " << sent << ", received " << seen.size() << ", dropped " << pub.dropped();
     // What survived was sent oldest first: the last cycle came last.
     EXPECT_EQ(sub.payloads(kRoot + "/cycle").back(), linesOf(sent - 1));
+}
+
+}  // namespace
+
+namespace {
+
+// The publishers' warning lines, caught while it lives.
+class WarningLines {
+public:
+    WarningLines() { previous_ = qInstallMessageHandler(&WarningLines::take); }
+    ~WarningLines() { qInstallMessageHandler(previous_); }
+    static std::vector<std::string> lines() {
+        std::lock_guard<std::mutex> lock(mutex());
+        return store();
+    }
+
+private:
+    static void take(QtMsgType, const QMessageLogContext&, const QString& text) {
+        std::lock_guard<std::mutex> lock(mutex());
+        store().push_back(text.toStdString());
+    }
+    static std::mutex& mutex() {
+        static std::mutex m;
+        return m;
+    }
+    static std::vector<std::string>& store() {
+        static std::vector<std::string> s;
+        return s;
+    }
+    QtMessageHandler previous_;
+};
+
+// TLS: a broker whose certificate the given CA signed is reached; one that
+// the CA did not sign is refused with one line that says it was TLS.
+TEST(MqttPublisher, TlsWithTheRightCaAndOneClearLineWithAWrongOne) {
+    publishtest::Broker broker(true);
+    broker.start();
+    publishtest::Subscriber sub(broker.port(), kRoot + "/cycle", broker.caFile());
+    for (const bool rightCa : {true, false}) {
+        WarningLines warnings;
+        publish::MqttSettings settings = settingsFor(broker.port());
+        settings.broker.tls = true;
+        settings.caFile = rightCa ? broker.caFile() : broker.otherCaFile();
+        publish::MqttPublisher pub(settings, kTags, statusOf("acquiring"));
+        std::string error;
+        ASSERT_TRUE(pub.start(error)) << error;
+        pub.publish(readingAt(rightCa ? 1 : 2));
+        if (rightCa) {
+            ASSERT_TRUE(sub.waitFor([](auto& ms) { return ms.size() == 1; }, 10s));
+            pub.stop(5s);
+            EXPECT_EQ(sub.payloads(kRoot + "/cycle").front(), linesOf(1));
+            EXPECT_TRUE(WarningLines::lines().empty()) << WarningLines::lines().front();
+            continue;
+        }
+        std::this_thread::sleep_for(6s);  // past the first answer's wait
+        const auto lines = WarningLines::lines();
+        ASSERT_EQ(lines.size(), 1u) << lines.back();
+        EXPECT_NE(
+            lines.front().find("TLS with the MQTT broker at 127.0.0.1:" + std::to_string(broker.port()) + " failed: "),
+            std::string::npos)
+            << lines.front();
+        EXPECT_NE(lines.front().find("certificate verify failed"), std::string::npos) << lines.front();
+        EXPECT_EQ(sub.messages().size(), 1u);
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -105,12 +106,45 @@ void ServerProcess::kill() { reap(SIGKILL); }
 void ServerProcess::terminate() { reap(SIGTERM); }
 std::string ServerProcess::log() const { return readFile(logFile_); }
 
-Broker::Broker()
+namespace {
+
+void run(const std::string& command) {
+    if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
+}
+
+// A CA and a server certificate for 127.0.0.1, made with the openssl tool.
+void makeCertificates(const TempFolder& f) {
+    const std::string quiet = " 2>/dev/null";
+    run("openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=cs-test-ca -keyout " + f.file("ca.key") +
+        " -out " + f.file("ca.crt") + quiet);
+    run("openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=cs-other-ca -keyout " + f.file("other.key") +
+        " -out " + f.file("other.crt") + quiet);
+    run("openssl req -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -keyout " + f.file("server.key") + " -out " +
+        f.file("server.csr") + quiet);
+    std::ofstream(f.file("san")) << "subjectAltName=IP:127.0.0.1\n";
+    run("openssl x509 -req -days 1 -in " + f.file("server.csr") + " -CA " + f.file("ca.crt") + " -CAkey " +
+        f.file("ca.key") + " -CAcreateserial -extfile " + f.file("san") + " -out " + f.file("server.crt") + quiet);
+}
+
+}  // namespace
+
+Broker::Broker(bool tls)
     : port_(freePort()),
+      tls_(tls),
       process_({"/usr/sbin/mosquitto", "-c", folder_.file("mosquitto.conf")}, folder_.file("mosquitto.log")) {
+    if (tls_) makeCertificates(folder_);
     std::ofstream conf(folder_.file("mosquitto.conf"));
-    conf << "listener " << port_ << " 127.0.0.1\n"
-         << "allow_anonymous true\n"
+    // Started as root, mosquitto would become the user "mosquitto", who may
+    // not read the test's private folder: it keeps the test's own user.
+    if (geteuid() == 0) conf << "user root\n";
+    if (tls_) {
+        conf << "listener " << port_ << " 127.0.0.1\n"
+             << "cafile " << folder_.file("ca.crt") << "\ncertfile " << folder_.file("server.crt") << "\nkeyfile "
+             << folder_.file("server.key") << "\n";
+    } else {
+        conf << "listener " << port_ << " 127.0.0.1\n";
+    }
+    conf << "allow_anonymous true\n"
          << "persistence true\n"
          << "persistence_location " << folder_.path() << "/\n"
          << "autosave_interval 1\n"

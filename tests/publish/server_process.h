@@ -53,19 +53,24 @@ private:
 };
 
 // A mosquitto broker on 127.0.0.1:port() that keeps its sessions and queued
-// messages in its folder across a restart.
+// messages in its folder across a restart. With `tls`, it speaks MQTT over TLS
+// with a certificate for 127.0.0.1 signed by a CA of its own (caFile()).
 class Broker {
 public:
-    Broker();
+    explicit Broker(bool tls = false);
+    std::string caFile() const { return folder_.file("ca.crt"); }
+    // A CA that signed nothing of the broker's.
+    std::string otherCaFile() const { return folder_.file("other.crt"); }
     void start();  // throws when it does not listen within 5 s
     void kill() { process_.kill(); }
-    std::string url() const { return "mqtt://127.0.0.1:" + std::to_string(port_); }
+    std::string url() const { return (tls_ ? "mqtts://127.0.0.1:" : "mqtt://127.0.0.1:") + std::to_string(port_); }
     int port() const { return port_; }
     std::string log() const { return process_.log(); }
 
 private:
     TempFolder folder_;
     int port_;
+    bool tls_;
     ServerProcess process_;
 };
 

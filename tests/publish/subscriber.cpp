@@ -8,7 +8,7 @@
 
 namespace publishtest {
 
-Subscriber::Subscriber(int port, const std::string& pattern) : pattern_(pattern) {
+Subscriber::Subscriber(int port, const std::string& pattern, const std::string& caFile) : pattern_(pattern) {
     mosquitto_lib_init();
     static std::atomic<int> serial{0};
     const std::string id = "cs-test-sub-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
@@ -17,6 +17,9 @@ Subscriber::Subscriber(int port, const std::string& pattern) : pattern_(pattern)
     mosquitto_connect_callback_set(mosq_, &Subscriber::onConnect);
     mosquitto_message_callback_set(mosq_, &Subscriber::onMessage);
     mosquitto_reconnect_delay_set(mosq_, 1, 1, false);
+    if (!caFile.empty() && mosquitto_tls_set(mosq_, caFile.c_str(), nullptr, nullptr, nullptr, nullptr) != 0) {
+        throw std::runtime_error("the subscriber cannot use " + caFile);
+    }
     if (mosquitto_connect(mosq_, "127.0.0.1", port, 30) != MOSQ_ERR_SUCCESS) {
         throw std::runtime_error("the subscriber cannot connect");
     }

@@ -27,7 +27,8 @@ class Subscriber {
 public:
     // Connects to 127.0.0.1:port and subscribes to `pattern`; throws when the
     // broker does not confirm within 5 s.
-    Subscriber(int port, const std::string& pattern);
+    // With `caFile`, over TLS checked against that CA.
+    Subscriber(int port, const std::string& pattern, const std::string& caFile = {});
     ~Subscriber();
     Subscriber(const Subscriber&) = delete;
     Subscriber& operator=(const Subscriber&) = delete;
