@@ -154,7 +154,12 @@ TEST(MqttPublisher, ABrokerKilledAndRestartedLosesNothingUncounted) {
     std::set<std::string> seen;
     std::size_t duplicates = 0;
     for (const std::string& p : sub.payloads(kRoot + "/cycle")) duplicates += seen.insert(p).second ? 0 : 1;
-    EXPECT_EQ(duplicates, 0u);
+    // QoS 1 is "at least once" on each hop: the restarted broker hands the
+    // subscriber again what it had sent but not yet seen acknowledged when it
+    // was killed (its persistent session). Those are the same lines with the
+    // same time, one point in a database; more than one window's worth would
+    // be a publisher sending twice.
+    EXPECT_LE(duplicates, static_cast<std::size_t>(publish::MqttPublisher::kInFlight));
     EXPECT_GT(pub.dropped(), 0u);  // the outage outlasted the queue
     EXPECT_EQ(seen.size() + pub.dropped(), static_cast<std::size_t>(sent))
         << "sent " << sent << ", received " << seen.size() << ", dropped " << pub.dropped();

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "program_run.h"
+#include "publish/mqtt_publisher.h"
 #include "record/csv_reader.h"
 #include "record/csv_text.h"
 #include "server_process.h"
@@ -150,7 +151,11 @@ TEST(ProgramPublish, ABrokerKilledMidRunAndRestartedMissesNoRecordedCycle) {
         << sub.messages().size() << " of " << recording.rows.size() << "\n"
         << run.err();
     const auto cycles = sub.payloads(kRoot + "/cycle");
-    EXPECT_EQ(std::set<std::string>(cycles.begin(), cycles.end()).size(), cycles.size()) << "a cycle came twice";
+    // At least once on each hop (QoS 1): the restarted broker may hand the
+    // subscriber again what it had not seen acknowledged when it was killed,
+    // the same lines with the same time. Nothing else comes twice.
+    const std::size_t unique = std::set<std::string>(cycles.begin(), cycles.end()).size();
+    EXPECT_LE(cycles.size() - unique, static_cast<std::size_t>(publish::MqttPublisher::kInFlight));
     EXPECT_EQ(valuesOf(cycles), valuesOf(recording, {1, 3, 6}));
     EXPECT_NE(run.err().find("lost the MQTT broker"), std::string::npos) << run.err();
 }
