@@ -1,10 +1,11 @@
 // CPU and resident memory of the headless logger as a user runs it: the real
 // program, recording six circuits of the simulated board (reads wait out their
 // real timeouts) to a CSV file. Reads the process's own figures from /proc
-// after a settling time and again at the end, then stops it with SIGTERM the
-// way a service manager would.
+// after a settling time, every 30 s and at the end, then stops it with SIGTERM
+// the way a service manager would. Ten minutes by default: a slow growth
+// (something kept per write or per row up to a bound) shows only over minutes.
 //
-//   headless_footprint [--seconds N]     (default 60)
+//   headless_footprint [--seconds N]     (default 600; --seconds 60 for a quick check)
 //
 // Exits 1 when the program did not end normally or a figure is over budget:
 // CPU 0.5 % of one core, resident memory 20 MB.
@@ -32,6 +33,7 @@ namespace {
 constexpr double kCpuBudgetPercent = 0.5;
 constexpr double kMemoryBudgetMB = 20.0;
 constexpr auto kSettle = std::chrono::seconds(3);
+constexpr long kSampleEverySeconds = 30;
 
 // utime + stime of a process, in seconds.
 double cpuSeconds(pid_t pid) {
@@ -69,7 +71,7 @@ long lineCount(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    long seconds = 60;
+    long seconds = 600;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::strtol(argv[i + 1], nullptr, 10);
     }
@@ -99,7 +101,17 @@ int main(int argc, char** argv) {
     const long rowsAtSettle = lineCount(record);
     const long rssAtSettleKiB = statusKiB(pid, "VmRSS:");
     const auto settled = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    // Resident memory along the way: flat after the first minute, or growing.
+    std::printf("  resident after settling: %ld KiB\n", rssAtSettleKiB);
+    long previousKiB = rssAtSettleKiB;
+    for (long at = kSampleEverySeconds; at < seconds; at += kSampleEverySeconds) {
+        std::this_thread::sleep_until(settled + std::chrono::seconds(at));
+        const long kiB = statusKiB(pid, "VmRSS:");
+        std::printf("  resident at %4ld s: %ld KiB (%+ld KiB)\n", at, kiB, kiB - previousKiB);
+        std::fflush(stdout);
+        previousKiB = kiB;
+    }
+    std::this_thread::sleep_until(settled + std::chrono::seconds(seconds));
     const double cpuAtEnd = cpuSeconds(pid);
     const auto ended = std::chrono::steady_clock::now();
     const long rssKiB = statusKiB(pid, "VmRSS:");

@@ -173,7 +173,7 @@ bool verdict(const Result& r, const Usage& atStart, const Usage& atEnd, const bo
         std::printf("FAIL: %ld opens for %ld runs\n", driver.opens(), r.stops);
         ok = false;
     }
-    if (driver.isOpen() || link.Thread_Running != 0) {
+    if (driver.isOpen() || link.Thread_Running() != 0) {
         std::printf("FAIL: the controller is still held after the last run\n");
         ok = false;
     }
@@ -205,7 +205,7 @@ int main(int argc, char** argv) {
     driver->setInstantReads(true);
     SoakWindow window;
     boardlink::ControllerLink link(driver);
-    link.FT_InBuf.store("0");
+    link.resetScan();
 
     const Result r = soak(opt, window, link);
     const Usage atEnd = usage();

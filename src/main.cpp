@@ -36,8 +36,11 @@ constexpr int kUsageError = 2;
 
 std::shared_ptr<boardlink::Driver> makeDriver(const core::CommandLine& options) {
     switch (options.backend) {
-        case core::Backend::Simulated:
-            return std::make_shared<boardlink::sim::SimulatedDriver>(std::make_shared<boardlink::sim::SimulatedBoard>());
+        case core::Backend::Simulated: {
+            auto board = std::make_shared<boardlink::sim::SimulatedBoard>();
+            board->setWritesKept(0);
+            return std::make_shared<boardlink::sim::SimulatedDriver>(board);
+        }
         case core::Backend::Serial:
             return std::make_shared<boardlink::SerialDriver>(options.port);
         case core::Backend::Usb:

@@ -223,7 +223,7 @@ void Acquisition::onWorkerEnded() {
 
 std::string Acquisition::stoppedAnsweringReason() const {
     return "the board on " + link_.driver().linkName() + " stopped answering (" +
-           std::to_string(link_.Read_Fail_Count.load()) + " failed replies)";
+           std::to_string(link_.Read_Fail_Count()) + " failed replies)";
 }
 
 }  // namespace acquire

@@ -65,7 +65,7 @@ public:
     // default calibration, the scan reset and the choosing state.
     void prepare();
     // The board's identification as last received (ID_String).
-    std::string boardId() const { return link_.ID_String; }
+    std::string boardId() const { return link_.ID_String(); }
 
     // --- run control, as START, PAUSE and RESET do it -------------------------
     // Starts (or resumes) acquiring the `circuits` (bit n-1: circuit n). A
@@ -113,7 +113,7 @@ public:
 
     // --- failure watch ----------------------------------------------------------
     // More than five failed replies in a row.
-    bool boardStoppedAnswering() const { return link_.Read_Fail_Count > 5; }
+    bool boardStoppedAnswering() const { return link_.Read_Fail_Count() > 5; }
     // The one line that says why ("the board on USB stopped answering (6
     // failed replies)").
     std::string stoppedAnsweringReason() const;

@@ -293,7 +293,7 @@ std::string usageText(const std::string& programName) {
            "                      http://host:8086/write?db=DB or .../api/v2/write?org=O&bucket=B\n"
            "                      (token from CURRENTSENSE_INFLUX_TOKEN)\n"
            "\n"
-           "  --help              this text\n"
+           "  -h, --help          this text\n"
            "  --version           the program's version\n"
            "\n"
            "The options of Qt itself (-platform, -display, -style, -geometry, ...) are\n"

@@ -16,7 +16,7 @@ std::ostringstream numberStream() {
 }
 
 void appendQuantity(std::ostringstream& out, const char* name, const char* unit, const record::Summary& s) {
-    out << "  " << name << ' ' << unit << ": n " << s.n;
+    out << "  " << name << ' ' << unit << ": n " << s.n << "  missed " << s.missed;
     if (s.n > 0) out << "  min " << s.min << "  mean " << s.mean << "  max " << s.max << "  σ " << s.stddev;
     // OVER and ---- have no place in a mean; say how many there were.
     if (s.nonFinite > 0) out << "  (" << s.nonFinite << " beyond the readout's range, left out)";

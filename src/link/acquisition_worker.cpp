@@ -8,23 +8,23 @@
 namespace boardlink {
 
 void ControllerLink::AcquisitionThread(CollectTarget* target, std::shared_ptr<AutoResetEvent> event, uint64_t run) {
-    Thread_Running = 1;
-    Read_Fail_Count = 0;
+    Thread_Running_ = 1;
+    Read_Fail_Count_ = 0;
     std::unique_ptr<Device> handle = driver_->open(0);
     qCDebug(linkLog) << "worker" << run << "opened" << driver_->linkName().c_str();
     handle->setTimeouts(kScanReadTimeout, kScanWriteTimeout);
     uint32_t count = 0;
     bool first = true;
     for (;;) {
-        const int16_t step = nextScanStep(CH_Index.load());
-        CH_Index = step;
-        FT_OutBuf.store(kScanCommand[step]);
-        handle->write(FT_OutBuf.data(), FixedBuffer::length(), count);
-        handle->read(FT_InBuf.data(), FixedBuffer::length(), count);
+        const int16_t step = nextScanStep(CH_Index_.load());
+        CH_Index_ = step;
+        FT_OutBuf_.store(kScanCommand[step]);
+        handle->write(FT_OutBuf_.data(), FixedBuffer::length(), count);
+        handle->read(FT_InBuf_.data(), FixedBuffer::length(), count);
         if (count == kGoodReplyLength) {
-            Read_Fail_Count = 0;
+            Read_Fail_Count_ = 0;
         } else {
-            ++Read_Fail_Count;
+            ++Read_Fail_Count_;
             qCDebug(linkLog) << "step" << step << "failed reply:" << count << "bytes";
         }
         CollectNotice notice;
@@ -34,16 +34,16 @@ void ControllerLink::AcquisitionThread(CollectTarget* target, std::shared_ptr<Au
         notice.replyBytes = count;
         notice.firstOfWorker = first;
         first = false;
-        std::memcpy(notice.replyFront.data(), FT_InBuf.data(), notice.replyFront.size());
+        std::memcpy(notice.replyFront.data(), FT_InBuf_.data(), notice.replyFront.size());
         target->postCollect(std::move(notice));
         event->wait();
-        if (Thread_Stop != 0) break;
+        if (Thread_Stop_ != 0) break;
     }
     handle->close();
     qCDebug(linkLog) << "worker" << run << "closed" << driver_->linkName().c_str();
     event.reset();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    Thread_Running = 0;
+    Thread_Running_ = 0;
     target->postWorkerEnded();
 }
 

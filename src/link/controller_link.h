@@ -67,20 +67,17 @@ public:
     ControllerLink(const ControllerLink&) = delete;
     ControllerLink& operator=(const ControllerLink&) = delete;
 
-    // --- the shared words, with their historical names --------------------
-    // Written by the worker, read by the other thread (and Thread_Stop the
-    // other way round): atomics so that each side sees the other's writes.
-    std::atomic<int32_t> Thread_Running{0};
-    std::atomic<int32_t> Read_Fail_Count{0};
-    std::atomic<int32_t> Thread_Stop{0};
-    std::atomic<int16_t> CH_Index{0};
-    // The event of the newest run.
-    std::shared_ptr<AutoResetEvent> Collect_Event;
-    // Owned in turn by the worker and the other thread, ordered by the hand-off.
-    FixedBuffer FT_InBuf;
-    FixedBuffer FT_OutBuf;
-    FixedBuffer FT_IDBuf;
-    std::string ID_String;
+    // --- the shared words, with their historical names ----------------------
+    // Read-only outside the link: only the link's own operations and its
+    // worker write them.
+    int32_t Thread_Running() const { return Thread_Running_; }
+    int32_t Read_Fail_Count() const { return Read_Fail_Count_; }
+    int32_t Thread_Stop() const { return Thread_Stop_; }
+    int16_t CH_Index() const { return CH_Index_; }
+    const FixedBuffer& FT_InBuf() const { return FT_InBuf_; }
+    const FixedBuffer& FT_OutBuf() const { return FT_OutBuf_; }
+    const FixedBuffer& FT_IDBuf() const { return FT_IDBuf_; }
+    const std::string& ID_String() const { return ID_String_; }
 
     // --- operations ---------------------------------------------------------
     // One identification exchange; returns whether the board identified
@@ -101,7 +98,7 @@ public:
     void JoinWorker();
 
     // A worker that was asked to stop is still finishing its last step.
-    bool workerClosing() const { return Thread_Running == 1 && Thread_Stop == 1; }
+    bool workerClosing() const { return Thread_Running_ == 1 && Thread_Stop_ == 1; }
     // The serial number of the newest worker started (0: none yet).
     uint64_t runSerial() const { return runSerial_; }
 
@@ -113,6 +110,20 @@ public:
     void setThreadStarter(ThreadStarter starter) { startThread_ = std::move(starter); }
 
 private:
+    // Written by the worker, read by the other thread (and Thread_Stop the
+    // other way round): atomics so that each side sees the other's writes.
+    std::atomic<int32_t> Thread_Running_{0};
+    std::atomic<int32_t> Read_Fail_Count_{0};
+    std::atomic<int32_t> Thread_Stop_{0};
+    std::atomic<int16_t> CH_Index_{0};
+    // The event of the newest run.
+    std::shared_ptr<AutoResetEvent> Collect_Event_;
+    // Owned in turn by the worker and the other thread, ordered by the hand-off.
+    FixedBuffer FT_InBuf_;
+    FixedBuffer FT_OutBuf_;
+    FixedBuffer FT_IDBuf_;
+    std::string ID_String_;
+
     void AcquisitionThread(CollectTarget* target, std::shared_ptr<AutoResetEvent> event, uint64_t run);
 
     std::shared_ptr<Driver> driver_;

@@ -92,6 +92,12 @@ void RecordingMenu::saveCalibrationClicked() {
     const QString path = chooser_.savePath(QStringLiteral("Save calibration"), kCalibrationFilter);
     if (path.isEmpty()) return;
     std::string error;
+    // Put in its place, the recording's name would lead to the calibration.
+    if (session_.isRecordingTo(path.toStdString())) {
+        notify_(QStringLiteral("Calibration not saved"),
+                QString::fromStdString(record::Session::recordingInUseMessage(path.toStdString())));
+        return;
+    }
     if (!record::saveCalibration(path.toStdString(), form_.acquisition().calibration(), error)) {
         notify_(QStringLiteral("Calibration not saved"), QString::fromStdString(error));
     }

@@ -20,7 +20,7 @@ const QString kReady = QStringLiteral("READY TO START DATA AQUISITION");
 void FormMain::MAINtimer_Timer() {
     // 1. Identification watch, only while no worker holds the device.
     core::PanelState& s = state();
-    if (link().Thread_Running == 0) {
+    if (link().Thread_Running() == 0) {
         if (s.Initialize == core::PanelState::kTrue) {
             IdentifyBoard();
         } else {

@@ -84,7 +84,7 @@ std::optional<float> readSingle(const QJsonValue& v, const std::string& name, st
     }
     const double d = v.toDouble();
     if (!std::isfinite(d) || std::fabs(d) >= kSingleLimit) {
-        error = name + ": " + doubleText(d) + " is beyond the Single range";
+        error = name + ": " + doubleText(d) + " is beyond the largest value a reading can hold (±3.4e38)";
         return std::nullopt;
     }
     return static_cast<float>(d);
@@ -94,7 +94,9 @@ CalibrationLoad failed(std::string error) { return {std::nullopt, std::move(erro
 
 bool readCircuit(const QJsonValue& entry, std::size_t position, Calibration& c, std::array<bool, 6>& seen,
                  std::string& error) {
-    const std::string where = "circuits[" + std::to_string(position) + "]";
+    // Counted from 1, as the circuits are: "entry 1" holds circuit 1 in a
+    // file the program wrote.
+    const std::string where = "entry " + std::to_string(position + 1) + " of circuits";
     if (!entry.isObject()) {
         error = where + ": not an object";
         return false;
@@ -104,7 +106,7 @@ bool readCircuit(const QJsonValue& entry, std::size_t position, Calibration& c, 
     const double n = number.toDouble(0);
     if (!number.isDouble() || n != std::floor(n) || n < 1 || n > measure::kCircuitCount) {
         const std::string problem = number.isDouble() ? " is not a circuit 1 to 6" : "";
-        error = where + ".circuit: " + describe(number) + problem;
+        error = where + ", \"circuit\": " + describe(number) + problem;
         return false;
     }
     const auto index = static_cast<std::size_t>(n) - 1;

@@ -37,8 +37,9 @@ std::string calibrationJson(const Calibration& calibration);
 bool saveCalibration(const std::string& path, const Calibration& calibration, std::string& error);
 
 // A calibration, or the reason there is none: a message that names the
-// field at fault ("circuit 3 voltageOffset: 1e+39 is beyond the Single
-// range"). Nothing is half loaded.
+// field at fault ("circuit 3 voltageOffset: 1e+39 is beyond the largest value
+// a reading can hold (±3.4e38)"), circuits and entries counted from 1.
+// Nothing is half loaded.
 struct CalibrationLoad {
     std::optional<Calibration> calibration;
     std::string error;

@@ -2,7 +2,22 @@
 
 #include <algorithm>
 
+#include "record/csv_text.h"
+
 namespace record {
+
+std::optional<RunEvent> runChangeBetween(const Sample& before, const Sample& after) {
+    if (after.run != before.run) return RunEvent::NewRun;
+    if (after.stretch != before.stretch) return RunEvent::Started;
+    return std::nullopt;
+}
+
+bool addRunChange(CsvRecorder& recorder, const Sample& before, const Sample& after) {
+    const std::optional<RunEvent> change = runChangeBetween(before, after);
+    if (!change) return true;
+    return recorder.addRunEvent(RunEvent::Paused, utcMilliseconds(before.utcSeconds)) &&
+           recorder.addRunEvent(*change, utcMilliseconds(after.utcSeconds));
+}
 
 bool exportSamples(const std::string& path, ExistingFile existing, const RecordingInfo& info,
                    const Calibration& calibration, const History& history, std::size_t first, std::size_t last,
@@ -15,7 +30,9 @@ bool exportSamples(const std::string& path, ExistingFile existing, const Recordi
     const std::unique_ptr<CsvRecorder> recorder = CsvRecorder::create(path, info, existing, error);
     if (!recorder) return false;
     for (std::size_t i = first; i < last; ++i) {
-        if (!recorder->add(history.at(i), calibration)) {
+        const bool written = (i == first || addRunChange(*recorder, history.at(i - 1), history.at(i))) &&
+                             recorder->add(history.at(i), calibration);
+        if (!written) {
             error = recorder->error();
             return false;
         }

@@ -54,6 +54,14 @@ bool circuitDiffers(const Calibration& a, const Calibration& b, std::size_t i) {
            a.currentOffset[i] != b.currentOffset[i] || a.voltageOffset[i] != b.voltageOffset[i];
 }
 
+int openFile(const std::string& path, int flags) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
 }  // namespace
 
 std::unique_ptr<CsvRecorder> CsvRecorder::create(const std::string& path, const RecordingInfo& info,
@@ -63,31 +71,38 @@ std::unique_ptr<CsvRecorder> CsvRecorder::create(const std::string& path, const 
         error = "No file name given for the recording.";
         return nullptr;
     }
-    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (existing == ExistingFile::Replace ? O_TRUNC : O_EXCL);
-    int fd;
-    do {
-        fd = ::open(path.c_str(), flags, 0666);
-    } while (fd < 0 && errno == EINTR);
+    const int flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC;
+    // Created exclusively first: only a file this recorder made is removed
+    // again when no row reaches it.
+    int fd = openFile(path, flags | O_EXCL);
+    bool created = fd >= 0;
+    if (fd < 0 && errno == EEXIST && existing == ExistingFile::Replace) fd = openFile(path, flags | O_TRUNC);
     if (fd < 0) {
         const int e = errno;
         error = e == EEXIST ? "Cannot record to " + path + ": the file already exists."
                             : "Cannot record to " + path + ": " + systemMessage(e) + ".";
         return nullptr;
     }
-    return std::unique_ptr<CsvRecorder>(new CsvRecorder(fd, true, path, info));
+    return std::unique_ptr<CsvRecorder>(new CsvRecorder(fd, true, created, path, info));
 }
 
 std::unique_ptr<CsvRecorder> CsvRecorder::onDescriptor(int fd, std::string name, const RecordingInfo& info) {
-    return std::unique_ptr<CsvRecorder>(new CsvRecorder(fd, false, std::move(name), info));
+    return std::unique_ptr<CsvRecorder>(new CsvRecorder(fd, false, false, std::move(name), info));
 }
 
-CsvRecorder::CsvRecorder(int fd, bool owned, std::string name, RecordingInfo info)
-    : fd_(fd), owned_(owned), name_(std::move(name)), info_(std::move(info)) {
+CsvRecorder::CsvRecorder(int fd, bool owned, bool created, std::string name, RecordingInfo info)
+    : fd_(fd), owned_(owned), created_(created), name_(std::move(name)), info_(std::move(info)) {
     struct stat st {};
-    regularFile_ = ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+    if (::fstat(fd_, &st) == 0) {
+        regularFile_ = S_ISREG(st.st_mode);
+        device_ = st.st_dev;
+        inode_ = st.st_ino;
+    }
+    const int status = ::fcntl(fd_, F_GETFL);
+    appending_ = status != -1 && (status & O_APPEND) != 0;
     // A descriptor handed over may already hold text (stdout redirected with >>).
     if (regularFile_ && !owned_) {
-        const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+        const off_t at = appending_ ? st.st_size : ::lseek(fd_, 0, SEEK_CUR);
         if (at > 0) committed_ = static_cast<uint64_t>(at);
     }
     pending_.reserve(1024);
@@ -96,33 +111,79 @@ CsvRecorder::CsvRecorder(int fd, bool owned, std::string name, RecordingInfo inf
 CsvRecorder::~CsvRecorder() { close(); }
 
 void CsvRecorder::close() {
-    if (owned_ && fd_ >= 0) ::close(fd_);
+    if (fd_ < 0) return;
+    if (owned_) {
+        removeIfEmpty();
+        ::close(fd_);
+    }
     fd_ = -1;
+}
+
+// A file with no row holds no readings; left behind it would only make the
+// next attempt under the same name refuse to replace it.
+void CsvRecorder::removeIfEmpty() {
+    if (!created_ || rows_ > 0) return;
+    // Only while the name still leads to this very file.
+    if (isFile(name_)) ::unlink(name_.c_str());
+}
+
+bool CsvRecorder::isFile(const std::string& path) const {
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) return false;
+    return st.st_dev == device_ && st.st_ino == inode_ && (device_ != 0 || inode_ != 0);
+}
+
+bool CsvRecorder::addRunEvent(RunEvent event, std::chrono::system_clock::time_point when) {
+    return addRunEvent(event, utcMilliseconds(when));
+}
+
+bool CsvRecorder::addRunEvent(RunEvent event, int64_t utcMs) {
+    if (failed_ || fd_ < 0) return false;
+    if (rows_ == 0) return true;
+    pending_.clear();
+    pending_ += "# ";
+    pending_ += runEventText(event);
+    pending_ += ' ';
+    appendUtc(pending_, utcMs);
+    pending_ += '\n';
+    return commit();
 }
 
 bool CsvRecorder::add(const Cycle& cycle) {
     if (failed_ || fd_ < 0) return false;
     if (rows_ == 0) steadyOrigin_ = cycle.steady;
-    Values current{};
-    Values voltage{};
-    for (std::size_t i = 0; i < current.size(); ++i) {
-        current[i] = cycle.loads[i].current;
-        voltage[i] = cycle.loads[i].voltage;
+    Row row;
+    row.utcMs = utcMilliseconds(cycle.utc);
+    row.elapsed = std::chrono::duration<double>(cycle.steady - steadyOrigin_).count();
+    row.chosen = cycle.chosen;
+    for (std::size_t i = 0; i < row.current.size(); ++i) {
+        const Load& load = cycle.loads[i];
+        row.current[i] = load.current;
+        row.voltage[i] = load.voltage;
+        const auto bit = static_cast<uint8_t>(1U << i);
+        if (load.currentMissing) row.currentMissing |= bit;
+        if (load.voltageMissing) row.voltageMissing |= bit;
     }
-    const double elapsed = std::chrono::duration<double>(cycle.steady - steadyOrigin_).count();
-    return addRow(utcMilliseconds(cycle.utc), elapsed, cycle.chosen, current, voltage, cycle.calibration);
+    return addRow(row, cycle.calibration);
 }
 
 bool CsvRecorder::add(const Sample& sample, const Calibration& calibration) {
     if (failed_ || fd_ < 0) return false;
-    const int64_t utcMs = utcMilliseconds(sample.utcSeconds);
-    if (rows_ == 0) utcOriginMs_ = utcMs;
-    const double elapsed = static_cast<double>(utcMs - utcOriginMs_) / 1000.0;
-    return addRow(utcMs, elapsed, sample.chosen, sample.current, sample.voltage, calibration);
+    Row row;
+    row.utcMs = utcMilliseconds(sample.utcSeconds);
+    if (rows_ == 0) utcOriginMs_ = row.utcMs;
+    row.elapsed = static_cast<double>(row.utcMs - utcOriginMs_) / 1000.0;
+    row.chosen = sample.chosen;
+    row.currentMissing = sample.currentMissing;
+    row.voltageMissing = sample.voltageMissing;
+    row.current = sample.current;
+    row.voltage = sample.voltage;
+    return addRow(row, calibration);
 }
 
-bool CsvRecorder::addRow(int64_t utcMs, double elapsed, uint8_t chosen, const Values& current,
-                         const Values& voltage, const Calibration& calibration) {
+bool CsvRecorder::addRow(const Row& row, const Calibration& calibration) {
+    const int64_t utcMs = row.utcMs;
+    const uint8_t chosen = row.chosen;
     pending_.clear();
     if (rows_ == 0) {
         appendHeader(utcMs, chosen, calibration);
@@ -136,15 +197,17 @@ bool CsvRecorder::addRow(int64_t utcMs, double elapsed, uint8_t chosen, const Va
     }
     appendUtc(pending_, utcMs);
     pending_ += ',';
-    appendSeconds(pending_, elapsed);
+    appendSeconds(pending_, row.elapsed);
     for (int circuit = 1; circuit <= measure::kCircuitCount; ++circuit) {
         if (!isChosen(recorded_, circuit)) continue;
         pending_ += ',';
         if (isChosen(chosen, circuit)) {
+            // A missing value is an empty field: a number there would be a
+            // reading that was never made.
             const auto i = static_cast<std::size_t>(circuit - 1);
-            appendSingle(pending_, current[i]);
+            if (!isChosen(row.currentMissing, circuit)) appendSingle(pending_, row.current[i]);
             pending_ += ',';
-            appendSingle(pending_, voltage[i]);
+            if (!isChosen(row.voltageMissing, circuit)) appendSingle(pending_, row.voltage[i]);
         } else {
             pending_ += ',';
         }
@@ -152,7 +215,7 @@ bool CsvRecorder::addRow(int64_t utcMs, double elapsed, uint8_t chosen, const Va
     pending_ += '\n';
     if (!commit()) return false;
     ++rows_;
-    elapsed_ = elapsed;
+    elapsed_ = row.elapsed;
     lastChosen_ = chosen;
     lastCalibration_ = calibration;
     return true;
@@ -208,7 +271,12 @@ bool CsvRecorder::commit() {
         // A file whose last name is gone (deleted, or its folder removed)
         // would take rows that nobody can ever read.
         struct stat st {};
-        if (::fstat(fd_, &st) == 0 && st.st_nlink == 0) return fail("the file was deleted");
+        if (::fstat(fd_, &st) == 0) {
+            if (st.st_nlink == 0) return fail("the file was deleted");
+            // Appended text lands at the end, wherever another program has
+            // cut the file to.
+            rowStart_ = appending_ ? static_cast<uint64_t>(st.st_size) : committed_;
+        }
     }
     std::size_t done = 0;
     while (done < pending_.size()) {
@@ -221,11 +289,20 @@ bool CsvRecorder::commit() {
     return true;
 }
 
+// Back to where the failed text began, and never beyond the file's end: a
+// file made longer would gain a hole of NUL bytes.
+bool CsvRecorder::cutBack() {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return false;
+    if (static_cast<uint64_t>(st.st_size) <= rowStart_) return true;
+    return ::ftruncate(fd_, static_cast<off_t>(rowStart_)) == 0;
+}
+
 bool CsvRecorder::fail(const std::string& what) {
     failed_ = true;
     // Cut a half-written row away; a pipe cannot be cut, its reader sees
     // the broken line end the stream.
-    const bool cut = !regularFile_ || ::ftruncate(fd_, static_cast<off_t>(committed_)) == 0;
+    const bool cut = !regularFile_ || cutBack();
     error_ = "Recording to " + name_ + " stopped: " + what + ". It holds " + std::to_string(rows_) +
              (rows_ == 1 ? " whole row" : " whole rows") +
              (cut ? std::string(".") : "; a half-written row at its end could not be cut away (" +

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -10,6 +12,7 @@
 #include "record/calibration.h"
 #include "record/cycle.h"
 #include "record/history.h"
+#include "record/run_event.h"
 
 namespace record {
 
@@ -45,6 +48,16 @@ enum class ExistingFile { Refuse, Replace };
 // anew are not recorded. A "#" line likewise goes before the first row
 // computed with a changed calibration or Gain, listing what changed.
 //
+// A value that is missing in its cycle (the reply it is computed from failed)
+// is an empty field. Stops and starts of acquisition after the first row are
+// "#" lines of their own ("# paused 2026-12-13T11:41:00.000Z", "# started
+// ...", "# new run ..."): no trapezoid of charge or energy spans one.
+//
+// A file is opened for appending, so another program cutting it short (log
+// rotation by copy and truncate) leaves no hole of NUL bytes before the next
+// row. A file this recorder created and never wrote a row to is removed when
+// the recording ends.
+//
 // Each row goes to the operating system with one write(2) as it is made:
 // nothing is held back in a buffer of the program. A write that fails (disk
 // full, file deleted, ...) ends the recording: a file is cut back to its
@@ -69,6 +82,14 @@ public:
     // A sample taken from history (export of a span) with the calibration
     // the caller knows was in force; samples carry none of their own.
     bool add(const Sample& sample, const Calibration& calibration);
+    // A "#" line for a stop or start of acquisition; nothing before the first
+    // row (the header says when the recording started).
+    bool addRunEvent(RunEvent event, std::chrono::system_clock::time_point when);
+    bool addRunEvent(RunEvent event, int64_t utcMilliseconds);
+
+    // Whether `path` names the file this recorder writes (the same device and
+    // inode, however it is spelt: a link or another relative form).
+    bool isFile(const std::string& path) const;
 
     // Ends the recording: an owned file is closed, and add() writes nothing
     // more. The figures stay.
@@ -84,19 +105,34 @@ public:
 
 private:
     using Values = std::array<float, measure::kCircuitCount>;
+    struct Row {
+        int64_t utcMs = 0;
+        double elapsed = 0;
+        uint8_t chosen = 0;
+        uint8_t currentMissing = 0;  // bit n-1: circuit n
+        uint8_t voltageMissing = 0;
+        Values current{};
+        Values voltage{};
+    };
 
-    CsvRecorder(int fd, bool owned, std::string name, RecordingInfo info);
-    bool addRow(int64_t utcMs, double elapsed, uint8_t chosen, const Values& current, const Values& voltage,
-                const Calibration& calibration);
+    CsvRecorder(int fd, bool owned, bool created, std::string name, RecordingInfo info);
+    bool addRow(const Row& row, const Calibration& calibration);
+    void removeIfEmpty();
     void appendHeader(int64_t utcMs, uint8_t chosen, const Calibration& calibration);
     void appendChoiceNote(int64_t utcMs, uint8_t chosen);
     void appendCalibrationNote(int64_t utcMs, const Calibration& calibration);
     bool commit();
+    bool cutBack();
     bool fail(const std::string& what);
 
     int fd_;
     bool owned_;
+    bool created_;  // by this recorder, under name_
     bool regularFile_ = false;
+    bool appending_ = false;
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
+    uint64_t rowStart_ = 0;  // where the text being committed begins in the file
     std::string name_;
     RecordingInfo info_;
     std::string pending_;  // the text of one row and its notes, reused

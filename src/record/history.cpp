@@ -8,8 +8,6 @@
 
 namespace record {
 
-static_assert(sizeof(Sample) == 64, "a million samples are meant to fit in 64 MB");
-
 namespace {
 
 // The ring grows in steps like a vector would, but never past its capacity:
@@ -73,13 +71,18 @@ Sample toSample(const Cycle& cycle) {
     // history then shows the very times the live recording showed.
     s.utcSeconds = static_cast<double>(utcMilliseconds(cycle.utc)) / 1000.0;
     s.run = cycle.run;
-    s.stretch = static_cast<uint16_t>(cycle.stretch);
+    s.stretch = static_cast<uint8_t>(cycle.stretch);
     s.chosen = cycle.chosen;
     for (int circuit = 1; circuit <= measure::kCircuitCount; ++circuit) {
         if (!cycle.isChosen(circuit)) continue;
         const auto i = static_cast<std::size_t>(circuit - 1);
-        s.current[i] = cycle.loads[i].current;
-        s.voltage[i] = cycle.loads[i].voltage;
+        const Load& load = cycle.loads[i];
+        const auto bit = static_cast<uint8_t>(1U << i);
+        // A missing value keeps no number: nothing can mistake it for one.
+        s.current[i] = load.currentMissing ? 0.0f : load.current;
+        s.voltage[i] = load.voltageMissing ? 0.0f : load.voltage;
+        if (load.currentMissing) s.currentMissing |= bit;
+        if (load.voltageMissing) s.voltageMissing |= bit;
     }
     return s;
 }

@@ -16,15 +16,23 @@ namespace record {
 struct Sample {
     double utcSeconds = 0;  // seconds since 1970-01-01T00:00:00Z
     uint32_t run = 0;
-    uint16_t stretch = 0;   // Cycle::stretch, truncated: only changes matter
-    uint8_t chosen = 0;     // Cycle::chosen
+    uint8_t stretch = 0;         // Cycle::stretch, truncated: only changes matter
+    uint8_t chosen = 0;          // Cycle::chosen
+    uint8_t currentMissing = 0;  // bit n-1: circuit n's current is missing (Load::currentMissing)
+    uint8_t voltageMissing = 0;  // likewise its voltage
     std::array<float, measure::kCircuitCount> current{};
     std::array<float, measure::kCircuitCount> voltage{};
 
-    bool isChosen(int circuit) const {
-        return circuit >= 1 && circuit <= measure::kCircuitCount && ((chosen >> (circuit - 1)) & 1U) != 0;
+    bool isChosen(int circuit) const { return hasBit(chosen, circuit); }
+    bool isCurrentMissing(int circuit) const { return hasBit(currentMissing, circuit); }
+    bool isVoltageMissing(int circuit) const { return hasBit(voltageMissing, circuit); }
+
+private:
+    static bool hasBit(uint8_t mask, int circuit) {
+        return circuit >= 1 && circuit <= measure::kCircuitCount && ((mask >> (circuit - 1)) & 1U) != 0;
     }
 };
+static_assert(sizeof(Sample) == 64, "a million samples are meant to fit in 64 MB");
 
 // The newest cycles, oldest first, in a ring of fixed capacity: appending is
 // O(1) and allocates nothing once the ring has grown to its capacity; when it

@@ -8,6 +8,7 @@
 #include "record/csv_recorder.h"
 #include "record/cycle.h"
 #include "record/history.h"
+#include "record/run_event.h"
 #include "record/statistics.h"
 
 namespace record {
@@ -28,6 +29,9 @@ public:
     // and calls the error handler with its message; the cycle still goes to
     // history and statistics, so acquisition goes on.
     void add(const Cycle& cycle);
+    // A stop or start of acquisition at `when`: a "#" line in the recording
+    // once it holds a row. A failing write ends the recording as in add().
+    void runEvent(RunEvent event, std::chrono::system_clock::time_point when);
 
     const History& history() const { return history_; }
     const Statistics& statistics() const { return statistics_; }
@@ -35,12 +39,19 @@ public:
 
     // Starts recording the cycles that come from now on ("-" is standard
     // output). Any recording already going is stopped first. False with
-    // `error` set when the file cannot be created.
+    // `error` set when the file cannot be created, or when `path` is the
+    // file being recorded (that recording then goes on untouched).
     bool startRecording(const std::string& path, const RecordingInfo& info, ExistingFile existing,
                         std::string& error);
     // The same on a descriptor the caller keeps open.
     void startRecording(int fd, const std::string& name, const RecordingInfo& info);
     void stopRecording();
+    // Whether `path` is the file being recorded, by device and inode: a link
+    // to it or another spelling of its name is the same file. Every save
+    // refuses such a path, since writing it would cut the recording short.
+    bool isRecordingTo(const std::string& path) const;
+    // The message a save gives when it refuses the file being recorded.
+    static std::string recordingInUseMessage(const std::string& path);
     void setErrorHandler(ErrorHandler handler) { onError_ = std::move(handler); }
 
     // The recording going on, or the last one once it has stopped or failed
@@ -54,6 +65,8 @@ public:
     std::string recordingError() const { return recorder_ ? recorder_->error() : std::string(); }
 
 private:
+    void recordingFailed();
+
     History history_;
     Statistics statistics_;
     std::unique_ptr<CsvRecorder> recorder_;

@@ -14,7 +14,11 @@ double trapezoid(double before, double after, double seconds) {
 
 }  // namespace
 
-void Statistics::Running::add(double value) {
+void Statistics::Running::add(double value, bool missing) {
+    if (missing) {
+        ++missed;
+        return;
+    }
     if (!std::isfinite(value)) {
         ++nonFinite;
         return;
@@ -35,6 +39,7 @@ Summary Statistics::Running::summary() const {
     Summary s;
     s.n = n;
     s.nonFinite = nonFinite;
+    s.missed = missed;
     s.min = min;
     s.max = max;
     s.mean = mean;
@@ -50,8 +55,9 @@ void Statistics::add(const Cycle& cycle) {
         if (!cycle.isChosen(circuit)) continue;
         PerCircuit& c = circuits_[static_cast<std::size_t>(circuit - 1)];
         c.seen = true;
-        c.current.add(cycle.load(circuit).current);
-        c.voltage.add(cycle.load(circuit).voltage);
+        const Load& load = cycle.load(circuit);
+        c.current.add(load.current, load.currentMissing);
+        c.voltage.add(load.voltage, load.voltageMissing);
     }
     havePrevious_ = true;
     run_ = cycle.run;
@@ -77,12 +83,14 @@ void Statistics::integrate(const Cycle& cycle) {
         c.acquiringSeconds += seconds;
         const double currentBefore = before.current;
         const double currentAfter = after.current;
-        if (std::isfinite(currentBefore) && std::isfinite(currentAfter)) {
+        const bool currentMissing = before.currentMissing || after.currentMissing;
+        if (!currentMissing && std::isfinite(currentBefore) && std::isfinite(currentAfter)) {
             c.chargeAh += trapezoid(currentBefore, currentAfter, seconds);
         }
+        const bool powerMissing = currentMissing || before.voltageMissing || after.voltageMissing;
         const double powerBefore = currentBefore * before.voltage;
         const double powerAfter = currentAfter * after.voltage;
-        if (std::isfinite(powerBefore) && std::isfinite(powerAfter)) {
+        if (!powerMissing && std::isfinite(powerBefore) && std::isfinite(powerAfter)) {
             c.energyWh += trapezoid(powerBefore, powerAfter, seconds);
         }
     }

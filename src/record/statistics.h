@@ -10,11 +10,13 @@
 namespace record {
 
 // n, min, max, mean and standard deviation of one quantity, by Welford's
-// running method. Non-finite values (a readout's OVER or ----) are counted
-// apart and kept out of every other figure.
+// running method. Non-finite values (a readout's OVER or ----) and missing
+// values (a reply that failed) are counted apart and kept out of every
+// other figure.
 struct Summary {
     uint64_t n = 0;
     uint64_t nonFinite = 0;
+    uint64_t missed = 0;
     double min = 0;
     double max = 0;
     double mean = 0;
@@ -54,12 +56,13 @@ private:
     struct Running {
         uint64_t n = 0;
         uint64_t nonFinite = 0;
+        uint64_t missed = 0;
         double min = 0;
         double max = 0;
         double mean = 0;
         double m2 = 0;
 
-        void add(double value);
+        void add(double value, bool missing);
         Summary summary() const;
     };
     struct PerCircuit {

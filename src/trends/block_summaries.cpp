@@ -67,8 +67,9 @@ void BlockSummaries::fold(uint64_t absoluteIndex, const record::Sample& sample) 
     ++b.folded;
     for (int c = 0; c < measure::kCircuitCount; ++c) {
         if (!sample.isChosen(c + 1)) continue;
-        foldValue(b, c, 0, sample.current[c]);
-        foldValue(b, c, 1, sample.voltage[c]);
+        // A missing value counts as not finite: the block shows a break.
+        if (!sample.isCurrentMissing(c + 1)) foldValue(b, c, 0, sample.current[c]);
+        if (!sample.isVoltageMissing(c + 1)) foldValue(b, c, 1, sample.voltage[c]);
     }
 }
 

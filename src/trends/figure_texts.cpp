@@ -1,5 +1,7 @@
 #include "trends/figure_texts.h"
 
+#include <QDateTime>
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
 
@@ -41,6 +43,27 @@ QString countText(const record::Summary& summary) {
     QString text = QString::number(summary.n);
     if (summary.nonFinite > 0) text += QStringLiteral(" (+%1)").arg(summary.nonFinite);
     return text;
+}
+
+QString missedText(const record::Summary& current, const record::Summary& voltage) {
+    if (current.missed == 0 && voltage.missed == 0) return {};
+    if (current.missed == voltage.missed) return QStringLiteral("%1 missed").arg(current.missed);
+    QStringList parts;
+    if (current.missed > 0) parts << QStringLiteral("%1 I").arg(current.missed);
+    if (voltage.missed > 0) parts << QStringLiteral("%1 V").arg(voltage.missed);
+    return parts.join(QStringLiteral(", ")) + QStringLiteral(" missed");
+}
+
+QString plotTitle(TimeWindow window, const QString& link) {
+    const auto local = [](double utcSeconds) {
+        return QDateTime::fromMSecsSinceEpoch(std::llround(utcSeconds * 1000.0), Qt::LocalTime);
+    };
+    const QDateTime from = local(window.from);
+    const QDateTime to = local(window.to);
+    const QString toFormat = from.date() == to.date() ? QStringLiteral("HH:mm:ss") : QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    return QStringLiteral("currentsense · %1 to %2 (%3) · link: %4")
+        .arg(from.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), to.toString(toFormat),
+             durationText(window.to - window.from), link);
 }
 
 QString byteSizeText(uint64_t bytes) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "measure/number_text.h"
+#include "trends/trace_decimator.h"
 
 namespace record {
 struct Summary;
@@ -27,6 +28,14 @@ QString durationText(double seconds);
 // The count of a summary; readouts beyond the Single range it left out follow
 // in brackets: "120", "118 (+2)".
 QString countText(const record::Summary& summary);
+// Values missed (their reply failed) of a circuit's current and voltage:
+// "" when none, "3 missed" when both missed alike, else per quantity:
+// "3 I missed", "3 I, 1 V missed".
+QString missedText(const record::Summary& current, const record::Summary& voltage);
+// The title line of a saved plot: what it shows and where from, in local
+// time: "currentsense · 2026-12-13 11:40:01 to 11:50:01 (0:10:00) · link:
+// simulated"; the end gets its date too when it falls on another day.
+QString plotTitle(TimeWindow window, const QString& link);
 // A file size in SI units: "812 B", "84.2 kB", "12.5 MB", "1.07 GB".
 QString byteSizeText(uint64_t bytes);
 

@@ -1,5 +1,6 @@
 #include "trends/span_export.h"
 
+#include "record/csv_export.h"
 #include "record/history.h"
 
 namespace trends {
@@ -27,7 +28,9 @@ bool exportSpan(const std::string& path, record::ExistingFile existing, const re
     if (!recorder) return false;
     for (std::size_t i = range.first; i < range.last; ++i) {
         const record::Sample& sample = history.at(i);
-        if (!recorder->add(sample, *calibrations.at(sample.utcSeconds))) {
+        const bool written = (i == range.first || record::addRunChange(*recorder, history.at(i - 1), sample)) &&
+                             recorder->add(sample, *calibrations.at(sample.utcSeconds));
+        if (!written) {
             error = recorder->error();
             return false;
         }

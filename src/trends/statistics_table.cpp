@@ -31,7 +31,7 @@ enum Column {
 };
 
 // Room around a text within its cell, as the item delegate draws it.
-constexpr int kCellPadding = 14;
+constexpr int kCellPadding = 12;
 
 const char* const kHeaders[kColumnCount] = {"Circuit", "n",      "I min",  "I mean", "I max",  "I σ", "V min",
                                             "V mean",  "V max",  "V σ",    "Charge", "Energy", "Acquiring"};
@@ -45,6 +45,9 @@ StatisticsTable::StatisticsTable(QWidget* parent) : QTableWidget(0, kColumnCount
     for (const char* h : kHeaders) headers << tr(h);
     setHorizontalHeaderLabels(headers);
     verticalHeader()->setVisible(false);
+    // Rows as tall as their text needs: more of them fit under the plots.
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     // Widths follow the texts (see setCell), but are not measured afresh on
     // every change as ResizeToContents would: that costs milliseconds a cycle.
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
@@ -89,7 +92,9 @@ void StatisticsTable::fillRow(int row, int circuit, const record::Statistics& st
     setCell(row, kCircuit, circuitName(circuit));
     item(row, kCircuit)->setData(Qt::DecorationRole, circuitColour(circuit));
     item(row, kCircuit)->setData(Qt::UserRole, circuit);
-    setCell(row, kCount, countText(s.current));
+    // Values whose reply failed follow the count of those that came.
+    const QString missed = missedText(s.current, s.voltage);
+    setCell(row, kCount, missed.isEmpty() ? countText(s.current) : countText(s.current) + QStringLiteral(" · ") + missed);
     levels(kCurrentMin, s.current, table.currentPattern, measure::Unit::Amperes);
     levels(kVoltageMin, s.voltage, table.voltagePattern, measure::Unit::Volts);
     setCell(row, kCharge, chargeText(s.chargeAh));
@@ -115,10 +120,10 @@ void StatisticsTable::refresh(const record::Statistics& statistics) {
     if (selected != 0 && circuitAt(currentRow()) != selected) selectCircuit(selected);
 }
 
-QSize StatisticsTable::sizeHint() const {
-    const int rows = verticalHeader()->defaultSectionSize() * measure::kCircuitCount;
-    const int frame = 2 * frameWidth();
-    return {QTableWidget::sizeHint().width(), horizontalHeader()->sizeHint().height() + rows + frame};
+QSize StatisticsTable::sizeHint() const { return {QTableWidget::sizeHint().width(), heightForRows(measure::kCircuitCount)}; }
+
+int StatisticsTable::heightForRows(int rows) const {
+    return horizontalHeader()->sizeHint().height() + verticalHeader()->defaultSectionSize() * rows + 2 * frameWidth();
 }
 
 QString StatisticsTable::tabSeparatedText() const {

@@ -27,6 +27,8 @@ public:
 
     // Tall enough for a row per circuit, so the table needs no scroll bar.
     QSize sizeHint() const override;
+    // The height that shows the header and `rows` rows.
+    int heightForRows(int rows) const;
 
 signals:
     // The user selected a row (circuit 1..6) or cleared the selection (0).

@@ -11,6 +11,7 @@ namespace trends {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr float kNaN32 = std::numeric_limits<float>::quiet_NaN();
 
 }  // namespace
 
@@ -60,8 +61,9 @@ void TraceDecimator::foldSample(std::size_t index, Column& column) const {
     for (int c = 0; c < measure::kCircuitCount; ++c) {
         if (!s.isChosen(c + 1)) continue;
         column.touch(c, segment);
-        column.add(c, 0, s.current[c], s.utcSeconds);
-        column.add(c, 1, s.voltage[c], s.utcSeconds);
+        // A missing value breaks the line as OVER or ---- does: nothing was read.
+        column.add(c, 0, s.isCurrentMissing(c + 1) ? kNaN32 : s.current[c], s.utcSeconds);
+        column.add(c, 1, s.isVoltageMissing(c + 1) ? kNaN32 : s.voltage[c], s.utcSeconds);
     }
 }
 

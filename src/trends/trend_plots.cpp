@@ -162,11 +162,12 @@ TimeWindow TrendPlots::followedWindow() const {
         return {now - width, now};
     }
     const double newest = history_.newest().utcSeconds;
-    if (span_ == TimeSpan::All) {
-        const double oldest = history_.at(0).utcSeconds;
-        return {std::min(oldest, newest - kMinimumSpanSeconds), newest};
-    }
-    return {newest - spanSeconds(span_), newest};
+    // Until the history is as long as the span, the axis covers what there
+    // is rather than an empty stretch before it.
+    const double oldest = history_.at(0).utcSeconds;
+    const double from = std::min(oldest, newest - kMinimumSpanSeconds);
+    if (span_ == TimeSpan::All) return {from, newest};
+    return {std::max(from, newest - spanSeconds(span_)), newest};
 }
 
 void TrendPlots::setTimeRange(const QCPRange& range) {
@@ -241,8 +242,9 @@ void TrendPlots::updateLegend() {
         if ((wanted >> (c - 1)) & 1U) graphs_[c - 1][kCurrent]->addToLegend();
     }
     // An empty legend would narrow the plots' column to its own width: it
-    // stands in the layout only while it names a circuit.
-    const bool placed = plotLayout()->element(0, 0) == legend;
+    // stands in the layout only while it names a circuit. (Asking the grid
+    // for an empty cell would print a warning on stderr.)
+    const bool placed = legend->layout() == plotLayout();
     if (wanted != 0 && !placed) plotLayout()->addElement(0, 0, legend);
     if (wanted == 0 && placed) plotLayout()->take(legend);
     legend->setVisible(wanted != 0);
@@ -297,6 +299,34 @@ void TrendPlots::placeShades() {
         s.item->topLeft->setCoords(0, high);
         s.item->bottomRight->setCoords(1, low);
     }
+}
+
+int TrendPlots::heightForPlotsOf(int plotHeight) const {
+    // Legend row, the time axis' tick labels and title, the margins and row
+    // spacing of the layout. The rows share the height alike, and the lower
+    // one's labels come out of its share: it gets two lines more.
+    const int line = QFontMetrics(font()).height();
+    return 2 * (plotHeight + 2 * line) + 2 * line + 60;
+}
+
+bool TrendPlots::saveWithTitle(const QString& path, const QString& title, bool pdf) {
+    // A row of its own above the legend for as long as the file takes.
+    auto* text = new QCPTextElement(this, title, QFont(font().family(), font().pointSize() + 1, QFont::Bold));
+    plotLayout()->insertRow(0);
+    plotLayout()->setRowStretchFactor(0, 0.001);
+    plotLayout()->addElement(0, 0, text);
+    const bool saved = pdf ? savePdf(path, width(), height(), QCP::epAllowCosmetic, QStringLiteral("currentsense"), title)
+                           : savePng(path, width(), height());
+    plotLayout()->remove(text);
+    // Takes the title's row away, and the legend's too while it is empty;
+    // that one is put back.
+    plotLayout()->simplify();
+    if (legend->layout() != plotLayout()) {
+        plotLayout()->insertRow(0);
+        plotLayout()->setRowStretchFactor(0, 0.001);
+    }
+    replot(rpQueuedReplot);
+    return saved;
 }
 
 void TrendPlots::onLegendClick(QCPLegend*, QCPAbstractLegendItem* item, QMouseEvent*) {

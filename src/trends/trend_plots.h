@@ -39,6 +39,13 @@ public:
     // Takes in what the history gained and redraws now.
     void refresh();
 
+    // The height the widget needs for each plot's area to be `plotHeight`
+    // tall, with the legend, axes and their labels around them.
+    int heightForPlotsOf(int plotHeight) const;
+
+    // Writes the plots as shown, as PDF or PNG, with `title` as a line above them.
+    bool saveWithTitle(const QString& path, const QString& title, bool pdf);
+
     TimeWindow visibleWindow() const;
     QCPAxisRect* rectFor(Quantity q) const { return rects_[static_cast<int>(q)]; }
     QCPGraph* graphFor(int circuit, Quantity q) const { return graphs_[circuit - 1][static_cast<int>(q)]; }

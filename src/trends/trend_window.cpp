@@ -14,10 +14,12 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
 #include "record/session.h"
+#include "trends/figure_texts.h"
 #include "trends/recording_bar.h"
 #include "trends/redraw_throttle.h"
 #include "trends/span_export.h"
@@ -36,24 +38,27 @@ TrendWindow::TrendWindow(record::Session& session, record::RecordingInfo info, Q
     table_ = new StatisticsTable(this);
     recordingBar_ = new RecordingBar(session_, info_, this);
 
-    auto* statisticsPanel = new QWidget(this);
-    auto* statisticsLayout = new QVBoxLayout(statisticsPanel);
-    statisticsLayout->setContentsMargins(0, 0, 0, 0);
-    statisticsLayout->addWidget(table_);
-    statisticsLayout->addWidget(buildStatisticsBar());
-
-    auto* splitter = new QSplitter(Qt::Vertical, this);
-    splitter->addWidget(plots_);
-    splitter->addWidget(statisticsPanel);
-    // The table keeps the height of its rows; the plots take the rest.
-    splitter->setStretchFactor(0, 1);
-    splitter->setStretchFactor(1, 0);
-    splitter->setChildrenCollapsible(false);
+    // The user shares the height between plots and table; the table
+    // scrolls when given less than its rows need.
+    splitter_ = new QSplitter(Qt::Vertical, this);
+    splitter_->setObjectName(QStringLiteral("plotsAndTable"));
+    splitter_->addWidget(plots_);
+    splitter_->addWidget(table_);
+    splitter_->setStretchFactor(0, 1);
+    splitter_->setStretchFactor(1, 0);
+    splitter_->setChildrenCollapsible(false);
+    plots_->setMinimumHeight(plots_->heightForPlotsOf(kMinimumPlotHeight));
+    table_->setMinimumHeight(table_->heightForRows(1));
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(buildToolbar());
-    layout->addWidget(splitter, 1);
-    layout->addWidget(recordingBar_);
+    layout->addWidget(splitter_, 1);
+    // The table's buttons share the bottom row with the recording's: the
+    // height goes to plots and table.
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(buildStatisticsBar());
+    bottom->addWidget(recordingBar_, 1);
+    layout->addLayout(bottom);
 
     connect(plots_, &TrendPlots::followingChanged, this, &TrendWindow::onFollowingChanged);
     connect(plots_, &TrendPlots::circuitClicked, this, &TrendWindow::onLegendCircuit);
@@ -139,7 +144,6 @@ QWidget* TrendWindow::buildStatisticsBar() {
     copyButton->setToolTip(tr("Copy the table as tab-separated text"));
     row->addWidget(clearButton);
     row->addWidget(copyButton);
-    row->addStretch(1);
     connect(clearButton, &QPushButton::clicked, this, &TrendWindow::clearStatistics);
     connect(copyButton, &QPushButton::clicked, this, &TrendWindow::copyStatistics);
     return bar;
@@ -181,12 +185,18 @@ void TrendWindow::selectCircuit(int circuit) {
     table_->selectCircuit(circuit);
 }
 
-bool TrendWindow::savePlot(const QString& path) {
-    if (QFileInfo(path).suffix().compare(QStringLiteral("pdf"), Qt::CaseInsensitive) == 0) {
-        return plots_->savePdf(path, plots_->width(), plots_->height(), QCP::epAllowCosmetic,
-                               QStringLiteral("currentsense"), windowTitle());
+bool TrendWindow::savePlot(const QString& path, QString& error) {
+    if (session_.isRecordingTo(path.toStdString())) {
+        error = QString::fromStdString(record::Session::recordingInUseMessage(path.toStdString()));
+        return false;
     }
-    return plots_->savePng(path, plots_->width(), plots_->height());
+    const bool pdf = QFileInfo(path).suffix().compare(QStringLiteral("pdf"), Qt::CaseInsensitive) == 0;
+    const QString title = plotTitle(plots_->visibleWindow(), QString::fromStdString(info_.link));
+    if (!plots_->saveWithTitle(path, title, pdf)) {
+        error = tr("The plot could not be written to %1.").arg(path);
+        return false;
+    }
+    return true;
 }
 
 void TrendWindow::askSavePlot() {
@@ -199,10 +209,15 @@ void TrendWindow::askSavePlot() {
                                                 &filter);
     if (path.isEmpty()) return;
     if (QFileInfo(path).suffix().isEmpty()) path += filter == pdfFilter ? QStringLiteral(".pdf") : QStringLiteral(".png");
-    if (!savePlot(path)) QMessageBox::warning(this, windowTitle(), tr("The plot could not be written to %1.").arg(path));
+    QString error;
+    if (!savePlot(path, error)) QMessageBox::warning(this, windowTitle(), error);
 }
 
 bool TrendWindow::exportVisibleSpan(const QString& path, record::ExistingFile existing, QString& error) {
+    if (session_.isRecordingTo(path.toStdString())) {
+        error = QString::fromStdString(record::Session::recordingInUseMessage(path.toStdString()));
+        return false;
+    }
     std::string why;
     const bool written = exportSpan(path.toStdString(), existing, info_, session_.history(), calibrations_,
                                     plots_->visibleWindow(), why);
@@ -227,13 +242,21 @@ void TrendWindow::clearStatistics() {
 void TrendWindow::restoreSettings() {
     const WindowSettings settings = WindowSettings::load();
     if (!settings.geometry.isEmpty()) restoreGeometry(settings.geometry);
+    splitterRestored_ = !settings.splitter.isEmpty() && splitter_->restoreState(settings.splitter);
     setSpan(settings.span);
 }
 
-void TrendWindow::saveSettings() const { WindowSettings{saveGeometry(), span()}.save(); }
+void TrendWindow::saveSettings() const { WindowSettings{saveGeometry(), splitter_->saveState(), span()}.save(); }
 
 void TrendWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    if (!shownOnce_ && !splitterRestored_) {
+        // Laid out by now: the plots get their default height, the table
+        // what is left.
+        const int plots = plots_->heightForPlotsOf(kDefaultPlotHeight);
+        const int total = splitter_->height() - splitter_->handleWidth();
+        splitter_->setSizes({plots, std::max(table_->minimumHeight(), total - plots)});
+    }
     shownOnce_ = true;
     redraw();
 }

@@ -8,6 +8,7 @@
 
 class QComboBox;
 class QPushButton;
+class QSplitter;
 
 namespace record {
 struct Cycle;
@@ -32,6 +33,11 @@ class TrendWindow : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kRedrawIntervalMs = 100;
+    // At first each of the two plots gets this height, so that a value can
+    // be read off its ticks; the splitter lets the user give the table more,
+    // down to the least a plot can show.
+    static constexpr int kDefaultPlotHeight = 200;
+    static constexpr int kMinimumPlotHeight = 100;
 
     // `info` goes into the header of recordings and exports.
     TrendWindow(record::Session& session, record::RecordingInfo info, QWidget* parent = nullptr);
@@ -47,11 +53,14 @@ public:
     // Selects circuit 1..6 in legend, plots and table (0: none).
     void selectCircuit(int circuit);
 
-    // Writes the plots as PNG, or PDF when the name ends in ".pdf". False
-    // when the file could not be written.
-    bool savePlot(const QString& path);
+    // Writes the plots as PNG, or PDF when the name ends in ".pdf", with a
+    // title line naming the time span and the link. False with the reason in
+    // `error` when the file could not be written or is the file being
+    // recorded.
+    bool savePlot(const QString& path, QString& error);
     // Writes the cycles of the visible time span to `path` in the recording
-    // format. False with the reason in `error`.
+    // format. False with the reason in `error` (also when `path` is the file
+    // being recorded: it is left untouched).
     bool exportVisibleSpan(const QString& path, record::ExistingFile existing, QString& error);
     void copyStatistics();
     void clearStatistics();
@@ -59,6 +68,7 @@ public:
     TrendPlots& plots() { return *plots_; }
     StatisticsTable& table() { return *table_; }
     RecordingBar& recordingBar() { return *recordingBar_; }
+    QSplitter& splitter() { return *splitter_; }
     const RedrawThrottle& throttle() const { return *throttle_; }
 
 protected:
@@ -83,11 +93,13 @@ private:
     TrendPlots* plots_ = nullptr;
     StatisticsTable* table_ = nullptr;
     RecordingBar* recordingBar_ = nullptr;
+    QSplitter* splitter_ = nullptr;
     QComboBox* spanBox_ = nullptr;
     QPushButton* followButton_ = nullptr;
     QPushButton* lockButton_ = nullptr;
     RedrawThrottle* throttle_ = nullptr;
     bool shownOnce_ = false;
+    bool splitterRestored_ = false;
 };
 
 }  // namespace trends

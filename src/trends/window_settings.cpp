@@ -9,6 +9,7 @@ namespace {
 
 const QString kGeometry = QStringLiteral("trends/geometry");
 const QString kSpan = QStringLiteral("trends/span");
+const QString kSplitter = QStringLiteral("trends/splitter");
 
 // The program's own settings file, even where the application object was
 // created without names.
@@ -26,6 +27,7 @@ WindowSettings WindowSettings::load() {
     const QSettings settings = openSettings();
     WindowSettings loaded;
     loaded.geometry = settings.value(kGeometry).toByteArray();
+    loaded.splitter = settings.value(kSplitter).toByteArray();
     const QByteArray key = settings.value(kSpan).toString().toLatin1();
     loaded.span = spanFromKey(key.constData(), loaded.span);
     return loaded;
@@ -34,6 +36,7 @@ WindowSettings WindowSettings::load() {
 void WindowSettings::save() const {
     QSettings settings = openSettings();
     settings.setValue(kGeometry, geometry);
+    settings.setValue(kSplitter, splitter);
     settings.setValue(kSpan, QString::fromLatin1(spanKey(span)));
 }
 

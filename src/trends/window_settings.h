@@ -10,6 +10,7 @@ namespace trends {
 // under the group "trends".
 struct WindowSettings {
     QByteArray geometry;  // QWidget::saveGeometry()
+    QByteArray splitter;  // QSplitter::saveState() of plots and table
     TimeSpan span = TimeSpan::TenMinutes;
 
     static WindowSettings load();

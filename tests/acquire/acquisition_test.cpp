@@ -65,7 +65,7 @@ protected:
     bool waitForCycles(std::size_t n) { return processUntil([&] { return cycles.size() >= n; }); }
     void pauseAndWaitForTheWorker() {
         acquisition->pause();
-        ASSERT_TRUE(processUntil([&] { return link->Thread_Running == 0; }));
+        ASSERT_TRUE(processUntil([&] { return link->Thread_Running() == 0; }));
     }
 
     // Every value of a cycle is either missing or exactly the model's.

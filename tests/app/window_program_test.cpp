@@ -57,7 +57,7 @@ protected:
     }
     void pause() {
         panel::ui(form()).Command_PAUSE->click();
-        ASSERT_TRUE(processUntil([&] { return link->Thread_Running == 0; }));
+        ASSERT_TRUE(processUntil([&] { return link->Thread_Running() == 0; }));
     }
     // The finite points of a trace, and whether it has a break.
     struct Trace {

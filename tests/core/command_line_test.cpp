@@ -14,6 +14,9 @@ TEST(CommandLine, ChoosesTheLink) {
     EXPECT_EQ(serial.port, "/dev/ttyUSB0");
     EXPECT_EQ(parseCommandLine({"--port=/dev/pts/3"}).port, "/dev/pts/3");
     EXPECT_EQ(parseCommandLine({"--help"}).action, CommandLine::Action::Help);
+    EXPECT_EQ(parseCommandLine({"-h"}).action, CommandLine::Action::Help);
+    // The short form the parser takes is listed, beside the long one.
+    EXPECT_NE(core::usageText("currentsense").find("\n  -h, --help          this text\n"), std::string::npos);
     EXPECT_EQ(parseCommandLine({"--simulate", "--version"}).action, CommandLine::Action::Version);
 }
 

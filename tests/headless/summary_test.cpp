@@ -27,12 +27,12 @@ TEST(Summary, ChosenCircuitsWithTheirFigures) {
     EXPECT_EQ(text,
               "2 rows recorded to log.csv (3600.0 s from the first to the last)\n"
               "circuit 1\n"
-              "  current A: n 2  min 1  mean 2  max 3  σ 1.41421\n"
-              "  voltage V: n 2  min 10  mean 10  max 10  σ 0\n"
+              "  current A: n 2  missed 0  min 1  mean 2  max 3  σ 1.41421\n"
+              "  voltage V: n 2  missed 0  min 10  mean 10  max 10  σ 0\n"
               "  charge 2 A·h, energy 20 W·h\n"
               "circuit 3\n"
-              "  current A: n 2  min 0.5  mean 0.5  max 0.5  σ 0\n"
-              "  voltage V: n 2  min 12  mean 12  max 12  σ 0\n"
+              "  current A: n 2  missed 0  min 0.5  mean 0.5  max 0.5  σ 0\n"
+              "  voltage V: n 2  missed 0  min 12  mean 12  max 12  σ 0\n"
               "  charge 0.5 A·h, energy 6 W·h\n");
 }
 
@@ -43,12 +43,12 @@ TEST(Summary, ValuesBeyondTheReadoutAndCircuitsNeverSeen) {
     EXPECT_EQ(text,
               "1 row recorded to standard output (0.0 s from the first to the last)\n"
               "circuit 1\n"
-              "  current A: n 0  (1 beyond the readout's range, left out)\n"
-              "  voltage V: n 1  min 10  mean 10  max 10  σ 0\n"
+              "  current A: n 0  missed 0  (1 beyond the readout's range, left out)\n"
+              "  voltage V: n 1  missed 0  min 10  mean 10  max 10  σ 0\n"
               "  charge 0 A·h, energy 0 W·h\n"
               "circuit 2\n"
-              "  current A: n 0\n"
-              "  voltage V: n 0\n"
+              "  current A: n 0  missed 0\n"
+              "  voltage V: n 0  missed 0\n"
               "  charge 0 A·h, energy 0 W·h\n");
 }
 

@@ -150,7 +150,7 @@ TEST_F(AcquisitionWorkerTest, StopInsideAStepFinishesThatStepOnly) {
     EXPECT_FALSE(steps_.pending());
     EXPECT_EQ(board_->scanCommandsReceived(), 5u);
     EXPECT_EQ(steps_.collects, 5);
-    EXPECT_EQ(link_->CH_Index, 5);
+    EXPECT_EQ(link_->CH_Index(), 5);
 }
 
 // Stop while the notification is still queued: the stop releases the wait.
@@ -159,7 +159,7 @@ TEST_F(AcquisitionWorkerTest, StopWithTheNotificationQueuedStoresItAfterTheStop)
     collect(4);
     ASSERT_TRUE(steps_.waitForNotification());  // step 5 posted, not collected
     link_->StopAcquisition();
-    ASSERT_TRUE(HeldSteps::waitUntil([this] { return link_->Thread_Running == 0; }, milliseconds(5000)));
+    ASSERT_TRUE(HeldSteps::waitUntil([this] { return link_->Thread_Running() == 0; }, milliseconds(5000)));
     const double before = steps_.state().VoltageReadCH04;
     steps_.collectOne();  // late collect: its signal reaches nobody
     EXPECT_NE(steps_.state().VoltageReadCH04, before);
@@ -205,9 +205,8 @@ TEST_F(AcquisitionWorkerTest, StartWhileRunningOrClosingStartsNoSecondWorker) {
 }
 
 TEST_F(AcquisitionWorkerTest, StopWithNoWorkerDoesNothing) {
-    link_->Thread_Stop = 0;
     link_->StopAcquisition();
-    EXPECT_EQ(link_->Thread_Stop, 0);
+    EXPECT_EQ(link_->Thread_Stop(), 0);
 }
 
 TEST_F(AcquisitionWorkerTest, ReadFailCountCountsRepliesOfTheWrongLength) {
@@ -220,7 +219,7 @@ TEST_F(AcquisitionWorkerTest, ReadFailCountCountsRepliesOfTheWrongLength) {
         steps_.resetWorkerEnds();
         link_->StartAcquisition(steps_);
         ASSERT_TRUE(steps_.waitForNotification());  // the worker waits after its first step
-        EXPECT_EQ(link_->Read_Fail_Count, c.afterOneStep) << "reply of " << c.replyLength << " bytes";
+        EXPECT_EQ(link_->Read_Fail_Count(), c.afterOneStep) << "reply of " << c.replyLength << " bytes";
         stopAndDrain();
     }
 
@@ -237,13 +236,13 @@ TEST_F(AcquisitionWorkerTest, ReadFailCountCountsRepliesOfTheWrongLength) {
     link_->StartAcquisition(steps_);
     ASSERT_TRUE(steps_.waitForNotification());
     for (int i = 0; i < 4; ++i) nextStepWith(0);
-    EXPECT_EQ(link_->Read_Fail_Count, 5);
+    EXPECT_EQ(link_->Read_Fail_Count(), 5);
     nextStepWith(7);
-    EXPECT_EQ(link_->Read_Fail_Count, 0);
+    EXPECT_EQ(link_->Read_Fail_Count(), 0);
     for (int i = 0; i < 6; ++i) nextStepWith(3);
-    EXPECT_EQ(link_->Read_Fail_Count, 6);
+    EXPECT_EQ(link_->Read_Fail_Count(), 6);
     stopAndDrain();
-    EXPECT_EQ(link_->Read_Fail_Count, 6) << "kept after the run";
+    EXPECT_EQ(link_->Read_Fail_Count(), 6) << "kept after the run";
 }
 
 // Thousands of start and stop requests, at random points of a run and while a
@@ -251,7 +250,7 @@ TEST_F(AcquisitionWorkerTest, ReadFailCountCountsRepliesOfTheWrongLength) {
 // exactly once. Run under ThreadSanitizer too.
 TEST_F(AcquisitionWorkerTest, StartStopStress) {
     std::mt19937 rng(7);
-    int16_t expectedNext = nextScanStep(link_->CH_Index);
+    int16_t expectedNext = nextScanStep(link_->CH_Index());
     std::size_t commandsBefore = 0;
     for (int run = 0; run < 400; ++run) {
         steps_.resetWorkerEnds();
@@ -293,7 +292,7 @@ TEST_F(AcquisitionWorkerTest, LateCollectStepStoresItsOwnRunsReplyNotTheNewRunsB
     ASSERT_TRUE(HeldSteps::waitUntil([this] { return steps_.queued() == 2; }, milliseconds(5000)));
     steps_.collectOne();  // the old run's late step
     EXPECT_EQ(steps_.lastCollected.run, 1u);
-    EXPECT_NE(std::string(steps_.lastCollected.replyFront.data(), 6), link_->FT_InBuf.left(6))
+    EXPECT_NE(std::string(steps_.lastCollected.replyFront.data(), 6), link_->FT_InBuf().left(6))
         << "the interleaving was not set up: both runs left the same bytes";
     expectInputsMatchModel(steps_.state(), 12.5);
     stopAndDrain();
@@ -307,7 +306,7 @@ TEST_F(AcquisitionWorkerTest, RefusedThreadLeavesTheLinkUsable) {
         throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
     });
     EXPECT_FALSE(link_->StartAcquisition(steps_));
-    EXPECT_EQ(link_->Thread_Running, 0);
+    EXPECT_EQ(link_->Thread_Running(), 0);
     EXPECT_TRUE(link_->IdentifyBoard());
 
     link_->setThreadStarter([](std::function<void()> body) { return std::thread(std::move(body)); });

@@ -71,7 +71,7 @@ public:
     bool waitForWorkerEnd(std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
         std::unique_lock<std::mutex> lock(mutex_);
         return cv_.wait_for(lock, timeout, [this] { return workerEnds_ > 0; }) &&
-               waitUntil([this] { return link->Thread_Running == 0; }, timeout);
+               waitUntil([this] { return link->Thread_Running() == 0; }, timeout);
     }
     void resetWorkerEnds() {
         std::lock_guard<std::mutex> lock(mutex_);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "link/controller_link.h"
+#include "held_steps.h"
 #include "link/sim/simulated_driver.h"
 
 using namespace boardlink;
@@ -44,12 +45,12 @@ TEST_F(IdentifyBoardTest, FirstExchangeDecidesByTheFirstSevenCharacters) {
         {"", false},             // no reply: seven NULs
     };
     for (const Case& c : cases) {
-        link_->FT_IDBuf = FixedBuffer{};
+        link_ = std::make_unique<ControllerLink>(driver_);  // an identification buffer of NULs
         reply(c.reply);
         EXPECT_EQ(link_->IdentifyBoard(), c.matches) << "reply '" << c.reply << "'";
         EXPECT_FALSE(driver_->isOpen()) << "the exchange leaves the device closed";
     }
-    EXPECT_EQ(link_->ID_String, std::string(7, '\0'));
+    EXPECT_EQ(link_->ID_String(), std::string(7, '\0'));
 }
 
 TEST_F(IdentifyBoardTest, LaterExchangesSeeWhatEarlierRepliesLeftInTheBuffer) {
@@ -58,7 +59,7 @@ TEST_F(IdentifyBoardTest, LaterExchangesSeeWhatEarlierRepliesLeftInTheBuffer) {
 
     reply("");  // silent controller: the buffer still holds the identification
     EXPECT_TRUE(link_->IdentifyBoard());
-    EXPECT_EQ(link_->ID_String, "QZA4480");
+    EXPECT_EQ(link_->ID_String(), "QZA4480");
 
     sim::Faults gone = board_->faults();
     gone.goneAfterScans = 0;  // unplugged: every call fails, nothing is delivered
@@ -68,30 +69,49 @@ TEST_F(IdentifyBoardTest, LaterExchangesSeeWhatEarlierRepliesLeftInTheBuffer) {
     board_->setFaults(sim::Faults{});
     reply("XYZ");  // 3 bytes over the identification
     EXPECT_FALSE(link_->IdentifyBoard());
-    EXPECT_EQ(link_->ID_String, "XYZ4480");
+    EXPECT_EQ(link_->ID_String(), "XYZ4480");
 }
 
 TEST_F(IdentifyBoardTest, SendsExactlyTwoBytesAndLeavesSpacesBehindInTheTransmitBuffer) {
-    link_->FT_OutBuf.store(kScanCommand[1]);
+    // One scan step first, so that the transmit buffer holds a scan command.
+    HeldSteps steps;
+    acquire::Acquisition acquisition(*link_);
+    steps.link = link_.get();
+    steps.acquisition = &acquisition;
+    link_->StartAcquisition(steps);
+    ASSERT_TRUE(steps.waitForNotification());
+    link_->StopAcquisition();
+    steps.collectOne();
+    link_->JoinWorker();
+    ASSERT_EQ(link_->FT_OutBuf().left(11), kScanCommand[1]);
+    board_->discardPendingReply();
     link_->IdentifyBoard();
     const auto writes = board_->writes();
-    ASSERT_EQ(writes.size(), 1u);
-    EXPECT_EQ(writes[0], "IZ");
-    EXPECT_EQ(link_->FT_OutBuf.left(256), "IZ" + std::string(254, ' '));
+    ASSERT_EQ(writes.size(), 2u) << "the scan command, then the identification";
+    EXPECT_EQ(writes[1], "IZ");
+    EXPECT_EQ(link_->FT_OutBuf().left(256), "IZ" + std::string(254, ' '));
 }
 
 // The one line the program prints when it closes itself for want of a board.
 TEST_F(IdentifyBoardTest, ProblemLineNamesWhatWentWrongAndTheLink) {
     struct Case {
-        const char* reply;
+        std::string reply;
         bool present;
-        const char* problem;
+        std::string problem;
     };
+    const std::string wrong = "the board on the simulated board identified as ";
     const Case cases[] = {
         {"QZA4480 rev B", true, ""},
         {"", true, "no board answered on the simulated board (no reply to the identification)"},
-        {"XYZ1234", true, "the board on the simulated board identified as \"XYZ1234\", expected \"QZA4480\""},
+        {"XYZ1234", true, wrong + "\"XYZ1234\", expected \"QZA4480\""},
         {"QZA4480", false, "the simulated board: no controller attached"},
+        // Odd ids stay on one line with their "expected" part: control bytes
+        // and bytes beyond ASCII escaped. A short id leaves the buffer's NULs.
+        {"XYZ", true, wrong + "\"XYZ\\0\\0\\0\\0\", expected \"QZA4480\""},
+        {std::string("AB\0CD\0E", 7), true, wrong + "\"AB\\0CD\\0E\", expected \"QZA4480\""},
+        {"QZ\r\nA44", true, wrong + "\"QZ\\r\\nA44\", expected \"QZA4480\""},
+        {"\x01\x1f\x7f\xff\xc3\xa9 ", true, wrong + "\"\\x01\\x1f\\x7f\\xff\\xc3\\xa9 \", expected \"QZA4480\""},
+        {"a\"b\\c\tX", true, wrong + "\"a\\\"b\\\\c\\x09X\", expected \"QZA4480\""},
     };
     for (const Case& c : cases) {
         link_ = std::make_unique<ControllerLink>(driver_);

@@ -22,9 +22,7 @@ TEST_F(FormFixture, CollectStepStoresTheReplyOfTheStepAndLabelsStepZero) {
     };
     for (const Case& c : cases) {
         panel::ui(f).Label9->setText("untouched");
-        link->CH_Index = c.step;
-        link->FT_InBuf.receive(c.reply, std::strlen(c.reply));
-        collectTheLinksReply();
+        collectReply(c.step, c.reply);
         EXPECT_DOUBLE_EQ(*c.input, c.volts) << "step " << c.step;
         EXPECT_EQ(panel::ui(f).Label9->text() != "untouched", c.labels) << "step " << c.step;
         if (c.labels) {
@@ -35,9 +33,6 @@ TEST_F(FormFixture, CollectStepStoresTheReplyOfTheStepAndLabelsStepZero) {
 
     // A step number the worker never produces stores nothing.
     const double before = f.state().VoltageReadCH00;
-    link->CH_Index = 13;
-    link->FT_InBuf.receive("000000\r", 7);
-    collectTheLinksReply();
+    collectReply(13, "000000\r");
     EXPECT_EQ(f.state().VoltageReadCH00, before);
-    link->CH_Index = 0;
 }

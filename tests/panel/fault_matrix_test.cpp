@@ -36,7 +36,8 @@ struct FaultCase {
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 // FT_InBuf before the first faulty read: a code none of the board's replies here carries.
-constexpr const char* kEarlierReply = "2ABCDE";
+// What FT_InBuf holds before the first read: the load handler stored "0".
+constexpr const char* kLoadedBuffer = "0     ";
 constexpr double kSimTime = 20.0;  // the fixture's frozen board clock
 
 class FaultMatrix : public FormFixture, public ::testing::WithParamInterface<FaultCase> {
@@ -79,7 +80,7 @@ public:
     // Until six failed replies in a row, or a full scan cycle of good ones.
     void runUntilFailedOrCycled() {
         const std::size_t cycle = board->scanCommandsReceived() + boardlink::kScanSteps;
-        ASSERT_TRUE(processUntil([&] { return link->Read_Fail_Count > 5 || board->scanCommandsReceived() >= cycle; }));
+        ASSERT_TRUE(processUntil([&] { return link->Read_Fail_Count() > 5 || board->scanCommandsReceived() >= cycle; }));
     }
 
     void drive(const FaultCase& c) {
@@ -95,7 +96,6 @@ public:
                 tick();
                 break;
             case When::BeforeStart:
-                link->FT_InBuf.store(kEarlierReply);
                 setFaults(c.fault);
                 start();
                 runUntilFailedOrCycled();
@@ -114,7 +114,7 @@ public:
         f().Command_PAUSE_Click();
         ASSERT_TRUE(processUntil(workerGone));
         QCoreApplication::processEvents();  // the last step's late collect
-        pausedAtStep = link->CH_Index;
+        pausedAtStep = link->CH_Index();
         lastGoodCode = f().state().READinbuf;
         const QString frozenCurrent = panel::ui(f()).Current1->text();
         const QString frozenVoltage = panel::ui(f()).Voltage1->text();
@@ -127,7 +127,7 @@ public:
         EXPECT_EQ(panel::ui(f()).Voltage1->text(), frozenVoltage);
 
         f().Command_START_Click();
-        ASSERT_TRUE(processUntil([this] { return link->Read_Fail_Count > 5; }));
+        ASSERT_TRUE(processUntil([this] { return link->Read_Fail_Count() > 5; }));
         tick();
     }
 
@@ -144,15 +144,17 @@ void expectNothingAcquired(FaultMatrix& t) {
 const FaultCase kCases[] = {
     {"NoReply", When::BeforeStart, [](Faults& x) { x.replyLength = 0; }, true,
      [](FaultMatrix& t) {
-         // Nothing arrives, so every step converts what the buffer held before.
-         for (int step = 1; step <= 6; ++step) EXPECT_EQ(t.stored(step), t.volts(kEarlierReply)) << step;
+         // Nothing arrives, so every step converts what the buffer held before:
+         // the "0" the load handler stored.
+         for (int step = 1; step <= 6; ++step) EXPECT_EQ(t.stored(step), t.volts(kLoadedBuffer)) << step;
      }},
     {"ShortReply", When::BeforeStart, [](Faults& x) { x.replyLength = 3; }, true,
      [](FaultMatrix& t) {
-         // Three fresh characters, completed by the tail of the earlier content.
-         EXPECT_EQ(t.f().state().READinbuf.substr(3), "CDE");
-         EXPECT_EQ(t.stored(1), t.volts(t.modelCodeText(0).substr(0, 3) + "CDE"));
-         EXPECT_EQ(t.stored(2), t.volts(t.modelCodeText(1).substr(0, 3) + "CDE"));
+         // Three fresh characters, completed by the tail of the earlier content
+         // (the spaces after the load handler's "0").
+         EXPECT_EQ(t.f().state().READinbuf.substr(3), "   ");
+         EXPECT_EQ(t.stored(1), t.volts(t.modelCodeText(0).substr(0, 3) + "   "));
+         EXPECT_EQ(t.stored(2), t.volts(t.modelCodeText(1).substr(0, 3) + "   "));
      }},
     {"LongReply", When::BeforeStart, [](Faults& x) { x.replyLength = 12; }, true,
      [](FaultMatrix& t) {
@@ -164,7 +166,7 @@ const FaultCase kCases[] = {
     {"Garbage", When::BeforeStart, [](Faults& x) { x.garbage = true; }, false,
      [](FaultMatrix& t) {
          // Seven bytes are a good length: no failure count, just -5 V everywhere.
-         EXPECT_EQ(t.f().link().Read_Fail_Count, 0);
+         EXPECT_EQ(t.f().link().Read_Fail_Count(), 0);
          for (int step = 0; step < boardlink::kScanSteps; ++step) EXPECT_EQ(t.stored(step), -5.0) << step;
      }},
     {"WrongIdentificationAtStart", When::BeforeLoad,
@@ -221,7 +223,7 @@ TEST_P(FaultMatrix, OutcomeHoldsAndNothingIsLeftRunning) {
     f().MAINtimer_Timer();  // a tick already under way when the exit action ran
     QTest::qWait(400);      // long enough for a second unload, were one armed
     EXPECT_EQ(unloaded->count(), 1);
-    EXPECT_EQ(link->Thread_Running, 0);
+    EXPECT_EQ(link->Thread_Running(), 0);
     EXPECT_FALSE(driver->isOpen());
 
     c.stored(*this);

@@ -47,16 +47,20 @@ protected:
         change(f);
         board->setFaults(f);
     }
-    const std::function<bool()> workerGone = [this] { return link->Thread_Running == 0; };
+    const std::function<bool()> workerGone = [this] { return link->Thread_Running() == 0; };
 
-    // One collect step of what the link's buffers hold, handed over the way
-    // the worker hands its replies.
-    void collectTheLinksReply() {
+    // One collect step of `step` whose read delivered `reply` into a receive
+    // buffer that keeps what earlier replies left (the link's FT_InBuf rule),
+    // handed over the way the worker hands its replies.
+    void collectReply(int16_t step, const char* reply) {
+        received.receive(reply, std::strlen(reply));
         boardlink::CollectNotice notice;
-        notice.step = link->CH_Index;
-        std::memcpy(notice.replyFront.data(), link->FT_InBuf.data(), notice.replyFront.size());
+        notice.step = step;
+        notice.replyBytes = static_cast<uint32_t>(std::strlen(reply));
+        std::memcpy(notice.replyFront.data(), received.data(), notice.replyFront.size());
         form->collect(std::move(notice));
     }
+    boardlink::FixedBuffer received;
 
     std::shared_ptr<boardlink::sim::SimulatedBoard> board;
     std::shared_ptr<boardlink::sim::SimulatedDriver> driver;

@@ -32,7 +32,7 @@ TEST_F(FormFixture, EachActivatingKeyOnStartAfterPauseResumes) {
         press(f, k);
         EXPECT_EQ(f.state().DATA_ACQ_State, 1);
         EXPECT_EQ(panel::ui(f).Label7->text(), "DATA AQUISITION");
-        EXPECT_EQ(link->Thread_Running, 1);
+        EXPECT_EQ(link->Thread_Running(), 1);
         form.reset();  // ends the worker
     }
 }

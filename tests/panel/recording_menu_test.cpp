@@ -1,5 +1,7 @@
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <fstream>
@@ -108,6 +110,39 @@ TEST_F(RecordingMenuTest, AnExistingFileIsNotReplacedUnlessTheUserChoseIt) {
     std::string line;
     std::getline(in, line);
     EXPECT_EQ(line, "precious");
+}
+
+// Record to CSV… and Save calibration… aimed at the file being recorded (by
+// a link to it) are refused with a message; the recording goes on whole.
+TEST_F(RecordingMenuTest, SavesAimedAtTheRecordedFileAreRefused) {
+    const QString live = pathFor("live.csv");
+    ASSERT_TRUE(menu->startRecording(live, record::ExistingFile::Refuse));
+    startAcquiring({1});
+    ASSERT_TRUE(waitForCycles(2));
+    ASSERT_TRUE(QFile::link(live, pathFor("link.csv")));
+    const qint64 size = QFileInfo(live).size();
+    ASSERT_GT(size, 0);
+    const QString refusal =
+        pathFor("link.csv") + " is the file being recorded. Nothing was written to it; choose another file.";
+
+    nextPath = pathFor("link.csv");
+    menu->recordItem()->trigger();
+    menu->saveCalibrationItem()->trigger();
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages[0], "Recording not started: " + refusal);
+    EXPECT_EQ(messages[1], "Calibration not saved: " + refusal);
+    EXPECT_GE(QFileInfo(live).size(), size);
+    EXPECT_TRUE(QFileInfo(live).isFile());
+    EXPECT_TRUE(QFileInfo(pathFor("link.csv")).isSymLink());
+    EXPECT_TRUE(session.recording());
+
+    ASSERT_TRUE(waitForCycles(1));
+    menu->stopItem()->trigger();
+    std::string error;
+    const auto rec = record::readRecordingFile(live.toStdString(), error);
+    ASSERT_TRUE(rec) << error;
+    EXPECT_EQ(rec->rows.size(), session.rowsWritten());
+    EXPECT_GE(rec->rows.size(), 3u);
 }
 
 // Save, change, load: the panel's words come back, the gain list shows the

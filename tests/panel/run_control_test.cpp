@@ -46,7 +46,7 @@ TEST_F(RunControlTest, StartWithNothingTickedOnlyEnablesPause) {
     EXPECT_TRUE(panel::ui(f()).Command_PAUSE->isEnabled());
     EXPECT_EQ(f().state().DATA_ACQ_State, 0);
     EXPECT_EQ(panel::ui(f()).Label7->text(), "unchanged");
-    EXPECT_EQ(link->Thread_Running, 0);
+    EXPECT_EQ(link->Thread_Running(), 0);
 
     f().Command_PAUSE_Click();  // still nothing ticked: only PAUSE goes off again
     EXPECT_FALSE(panel::ui(f()).Command_PAUSE->isEnabled());
@@ -69,7 +69,7 @@ TEST_F(RunControlTest, StartShowsZeroTextsOfTheTickedCircuitsLocksAndStartsTheWo
     EXPECT_TRUE(panel::ui(f()).Voltage2->isEnabled());
     EXPECT_EQ(panel::ui(f()).Label7->text(), "DATA AQUISITION");
     EXPECT_EQ(f().state().DATA_ACQ_State, 1);
-    EXPECT_EQ(link->Thread_Running, 1);
+    EXPECT_EQ(link->Thread_Running(), 1);
     EXPECT_TRUE(panel::ui(f()).Command_START->isEnabled()) << "the next tick disables it";
     runSteps(3);
 }
@@ -103,7 +103,7 @@ TEST_F(RunControlTest, PauseFreezesAndStartGoesOnWithTheNextScanStep) {
     ASSERT_TRUE(processUntil(workerGone));
     QCoreApplication::processEvents();  // the last notification, collected late
 
-    const int16_t lastStep = link->CH_Index;
+    const int16_t lastStep = link->CH_Index();
     const std::size_t sent = board->writes().size();
     f().Command_START_Click();
     EXPECT_TRUE(selectionLocked());
@@ -125,7 +125,7 @@ TEST_F(RunControlTest, StartDuringTheOldWorkersCloseStartsTheNewOneAfterIt) {
     EXPECT_EQ(f().state().DATA_ACQ_State, 1);
     ASSERT_TRUE(processUntil([&] { return driver->opens() == opens + 1; })) << "no new worker";
     runSteps(3);
-    EXPECT_EQ(link->Thread_Running, 1);
+    EXPECT_EQ(link->Thread_Running(), 1);
 }
 
 TEST_F(RunControlTest, ResetDuringAcquisitionReturnsToTheChoiceAndKeepsCalibration) {
@@ -158,7 +158,7 @@ TEST_F(RunControlTest, ResetDuringAcquisitionReturnsToTheChoiceAndKeepsCalibrati
     EXPECT_EQ(f().state().I3_constant, 33.0f);
     EXPECT_EQ(f().state().Gain, 25.0f);
     EXPECT_EQ(f().state().ComboText1_Blank, 1);
-    EXPECT_EQ(link->Thread_Stop, 1);
+    EXPECT_EQ(link->Thread_Stop(), 1);
     ASSERT_TRUE(processUntil(workerGone));
 }
 
@@ -173,7 +173,7 @@ TEST_F(RunControlTest, ExitWhileAStartWaitsForTheOldWorkerStartsNoNewRun) {
     ASSERT_TRUE(processUntil(workerGone));
     QCoreApplication::processEvents();
     EXPECT_EQ(driver->opens(), opens);
-    EXPECT_EQ(link->Thread_Running, 0);
+    EXPECT_EQ(link->Thread_Running(), 0);
 }
 
 // Once a way out has run, the window is only waiting to go: START does nothing.
@@ -187,7 +187,7 @@ TEST_F(RunControlTest, StartDoesNothingOnceTheProgramIsClosing) {
         f().Command_START_Click();
         EXPECT_EQ(f().state().DATA_ACQ_State, 0);
         EXPECT_TRUE(inSelectionMode(1));
-        EXPECT_EQ(link->Thread_Running, 0);
+        EXPECT_EQ(link->Thread_Running(), 0);
         EXPECT_EQ(driver->opens(), opens);
     }
 }

@@ -14,8 +14,8 @@ TEST_F(FormFixture, MatchingBoardLeavesTheWindowReadyToChoose) {
     EXPECT_FALSE(panel::ui(f).Command_START->isEnabled());
     EXPECT_FALSE(panel::ui(f).Command_PAUSE->isEnabled());
     EXPECT_TRUE(panel::ui(f).Command_RESET->isEnabled());
-    EXPECT_EQ(link->CH_Index, 0);
-    EXPECT_EQ(link->FT_InBuf.left(3), "0  ");
+    EXPECT_EQ(link->CH_Index(), 0);
+    EXPECT_EQ(link->FT_InBuf().left(3), "0  ");
     EXPECT_EQ(f.state().Gain, 10.0f);
     EXPECT_EQ(f.state().V1_constant, 25.87f);
     EXPECT_EQ(f.focusWidget(), panel::ui(f).Check1);

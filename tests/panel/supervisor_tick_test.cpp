@@ -1,3 +1,5 @@
+#include <deque>
+
 #include <QComboBox>
 
 #include "form_fixture.h"
@@ -66,18 +68,37 @@ TEST_F(SupervisorTickTest, AcquiringAndPausedOnlyGateStart) {
 }
 
 TEST_F(SupervisorTickTest, FailureWatchExitsAboveFiveFailedRepliesInAnyState) {
+    setFaults([](boardlink::sim::Faults& x) { x.replyLength = 0; });
     for (int16_t state : {0, 1, 2}) {
         load();
+        // The test collects each step itself, so the count stands still
+        // between its ticks.
+        std::deque<boardlink::CollectNotice> held;
+        f().acquisition().setCollector([&held](boardlink::CollectNotice n) { held.push_back(std::move(n)); });
+        const auto nextStep = [&] {
+            if (!processUntil([&] { return !held.empty(); })) return false;
+            boardlink::CollectNotice n = std::move(held.front());
+            held.pop_front();
+            f().collect(std::move(n));
+            return true;
+        };
+        panel::ui(f()).Check1->setChecked(true);
+        f().Command_START_Click();
+        for (int step = 1; step < 5; ++step) ASSERT_TRUE(nextStep());
+        ASSERT_TRUE(processUntil([&] { return !held.empty(); }));
+        ASSERT_EQ(link->Read_Fail_Count(), 5);
         f().state().DATA_ACQ_State = state;
-        link->Read_Fail_Count = 5;
         f().MAINtimer_Timer();
         EXPECT_FALSE(exiting()) << "state " << state;
-        link->Read_Fail_Count = 6;
+        ASSERT_TRUE(nextStep());
+        ASSERT_TRUE(processUntil([&] { return !held.empty(); }));
+        ASSERT_EQ(link->Read_Fail_Count(), 6);
         f().MAINtimer_Timer();
         EXPECT_TRUE(exiting()) << "state " << state;
         EXPECT_EQ(f().failureReason(), "the board on the simulated board stopped answering (6 failed replies)");
+        ASSERT_TRUE(processUntil(workerGone));
+        f().acquisition().setCollector(nullptr);
     }
-    link->Read_Fail_Count = 0;
 }
 
 TEST_F(SupervisorTickTest, LostIdentificationIsActedOnOnlyWithoutAWorker) {

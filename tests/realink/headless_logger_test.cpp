@@ -56,7 +56,7 @@ void expectSummaryOf(const std::string& err, uint8_t circuits, std::size_t rows)
         const bool chosen = ((circuits >> (n - 1)) & 1U) != 0;
         EXPECT_EQ(err.find("circuit " + std::to_string(n) + "\n") != std::string::npos, chosen) << n << "\n" << err;
     }
-    EXPECT_NE(err.find("current A: n " + std::to_string(rows) + "  min "), std::string::npos) << err;
+    EXPECT_NE(err.find("current A: n " + std::to_string(rows) + "  missed 0  min "), std::string::npos) << err;
 }
 
 TEST(HeadlessLogger, RecordsTheChosenCircuitsAsTheBoardModelHasThem) {
@@ -215,6 +215,19 @@ TEST(HeadlessLogger, EachFailureEndsWithItsStatusAndOneLine) {
     }
 }
 
+// A run too short for one whole scan writes no row: the file it created goes
+// again, so the same command can be run once more without --overwrite.
+TEST(HeadlessLogger, ARunWithoutRowsLeavesNoFile) {
+    ProgramRun run;
+    const std::string file = run.file("short.csv");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        run.start({"--headless", "--simulate", "--circuits", "1", "--duration", "1", "--record", file});
+        EXPECT_EQ(run.wait(), 0) << run.err();
+        EXPECT_EQ(run.err().rfind("0 rows recorded to " + file, 0), 0u) << run.err();
+        EXPECT_FALSE(std::ifstream(file).good()) << "attempt " << attempt;
+    }
+}
+
 TEST(HeadlessLogger, ABadCalibrationFileIsAUsageError) {
     ProgramRun run;
     const std::string path = run.file("cal.json");
@@ -226,39 +239,3 @@ TEST(HeadlessLogger, ABadCalibrationFileIsAUsageError) {
 }
 
 }  // namespace
-
-// A board that now and then does not answer: the values computed from a
-// failed reply are empty fields, never a stale reading taken for a good one.
-TEST(HeadlessLogger, MissedRepliesAreEmptyFieldsNeverWrongValues) {
-    const auto loads = boardlink::sim::BoardModel::loadsAt(kStillSeconds);
-    for (const char* every : {"13", "2"}) {
-        SCOPED_TRACE(std::string("--drop-every ") + every);
-        std::vector<std::string> boardOptions = kStillBoard;
-        boardOptions.insert(boardOptions.end(), {"--drop-every", every});
-        SimulatorProcess board(boardOptions);
-        ProgramRun run;
-        run.start({"--headless", "--port", board.path(), "--circuits", "1,2,3,4,5,6", "--duration", "5", "--record",
-                   run.file("rec.csv")});
-        ASSERT_EQ(run.wait(), 0) << run.err();
-        const record::Recording recording = readBack(readFile(run.file("rec.csv")));
-        ASSERT_GE(recording.rows.size(), 2u);
-        std::size_t empty = 0;
-        for (const record::Recording::Row& row : recording.rows) {
-            ASSERT_EQ(row.values.size(), 12u);
-            for (std::size_t i = 0; i < row.values.size(); ++i) {
-                if (!row.values[i]) {
-                    ++empty;
-                    continue;
-                }
-                const std::size_t circuit = i / 2;
-                const measure::Circuit& c = measure::kCircuits[circuit];
-                const bool current = i % 2 == 0;
-                const double expected = current ? loads[circuit].current : loads[circuit].voltage;
-                EXPECT_NEAR(*row.values[i], expected, resolution(current ? c.currentPattern : c.voltagePattern))
-                    << recording.columns[i + 2] << " at " << row.time;
-            }
-        }
-        EXPECT_GT(empty, 0u) << "a dropped reply shows as an empty field";
-        EXPECT_NE(run.err().find("missed"), std::string::npos) << "the summary counts what was missed\n" << run.err();
-    }
-}

@@ -39,7 +39,7 @@ protected:
     // when no reply was handed over.
     int collectStepFailCount() {
         if (!steps_.waitForNotification()) return -1;
-        const int count = link_->Read_Fail_Count;
+        const int count = link_->Read_Fail_Count();
         steps_.collectOne();
         return count;
     }

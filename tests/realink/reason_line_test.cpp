@@ -44,6 +44,10 @@ Outcome runProgram(const QStringList& args) {
 TEST(ReasonLine, WindowClosingForWantOfABoardSaysWhyAndExitsWithOne) {
     SimulatorProcess silent({"--id", ""});
     SimulatorProcess wrong({"--id", "XYZ1234 OTHER BOARD"});
+    // A short id leaves NULs in the buffer; one with a line break: neither
+    // may cut or split the line.
+    SimulatorProcess shortId({"--id", "XYZ"});
+    SimulatorProcess brokenId({"--id", "AB\r\nCD"});
     const std::string missing = "/nonexistent/ttyUSB9";
     struct Case {
         std::string port;
@@ -54,6 +58,10 @@ TEST(ReasonLine, WindowClosingForWantOfABoardSaysWhyAndExitsWithOne) {
         {silent.path(), "currentsense: no board answered on " + silent.path() + " (no reply to the identification)"},
         {wrong.path(),
          "currentsense: the board on " + wrong.path() + " identified as \"XYZ1234\", expected \"QZA4480\""},
+        {shortId.path(),
+         "currentsense: the board on " + shortId.path() + " identified as \"XYZ\\0\\0\\0\\0\", expected \"QZA4480\""},
+        {brokenId.path(),
+         "currentsense: the board on " + brokenId.path() + " identified as \"AB\\r\\nCD\\0\", expected \"QZA4480\""},
     };
     for (const Case& c : cases) {
         const Outcome out = runProgram({"--port", QString::fromStdString(c.port)});

@@ -28,7 +28,7 @@ TEST_F(SerialFaultsTest, IdentificationThatDoesNotMatchIsRefused) {
         SCOPED_TRACE("reply \"" + c.reply + "\"");
         startSimulator({"--id", c.reply});
         EXPECT_FALSE(link_->IdentifyBoard());
-        EXPECT_EQ(link_->ID_String, c.idString);
+        EXPECT_EQ(link_->ID_String(), c.idString);
     }
 }
 
@@ -44,8 +44,8 @@ TEST_F(SerialFaultsTest, RepliesOfTheWrongLengthCountAsFailedSteps) {
         link_->StartAcquisition(steps_);
         for (int step = 1; step <= 5; ++step) EXPECT_EQ(collectStepFailCount(), step);
         stopAfterNextStep();
-        EXPECT_EQ(link_->Read_Fail_Count, 6) << "six failed replies in a row";
-        EXPECT_EQ(link_->Thread_Running, 0);
+        EXPECT_EQ(link_->Read_Fail_Count(), 6) << "six failed replies in a row";
+        EXPECT_EQ(link_->Thread_Running(), 0);
     }
 }
 
@@ -56,8 +56,8 @@ TEST_F(SerialFaultsTest, ControllerGoneMidRunFailsEveryLaterStepAndTheWorkerStil
     for (int step = 1; step <= 3; ++step) EXPECT_EQ(collectStepFailCount(), 0) << "scan " << step << " is answered";
     for (int failed = 1; failed <= 8; ++failed) EXPECT_EQ(collectStepFailCount(), failed);
     stopAfterNextStep();
-    EXPECT_EQ(link_->Read_Fail_Count, 9);
-    EXPECT_EQ(link_->Thread_Running, 0);
+    EXPECT_EQ(link_->Read_Fail_Count(), 9);
+    EXPECT_EQ(link_->Thread_Running(), 0);
 
     // Gone for good: the port no longer opens.
     auto device = link_->driver().open(0);

@@ -37,7 +37,7 @@ using SerialLinkTest = RealLinkTest;
 TEST_F(SerialLinkTest, IdentifiesThenScansOneCycleIntoTheModelsVoltages) {
     startSimulator({"--noise", "0", "--freeze-time", "12.5"});
     ASSERT_TRUE(link_->IdentifyBoard());
-    EXPECT_EQ(link_->ID_String, "QZA4480");
+    EXPECT_EQ(link_->ID_String(), "QZA4480");
 
     link_->StartAcquisition(steps_);
     EXPECT_EQ(collectStepFailCount(), 0) << "reply 1 was not 7 bytes";
@@ -46,7 +46,7 @@ TEST_F(SerialLinkTest, IdentifiesThenScansOneCycleIntoTheModelsVoltages) {
     EXPECT_EQ(steps_.state().VoltageReadCH00, 0.0);
     for (int step = 2; step <= kScanSteps; ++step) EXPECT_EQ(collectStepFailCount(), 0) << "reply " << step << " was not 7 bytes";
     stopAfterNextStep();  // step 1 again: CH00 converted this time
-    EXPECT_EQ(link_->Read_Fail_Count, 0);
+    EXPECT_EQ(link_->Read_Fail_Count(), 0);
     EXPECT_EQ(steps_.collects, kScanSteps + 1);
 
     const auto log = sim_->logLines(2 + kScanSteps);

@@ -56,7 +56,7 @@ TEST_F(UsbDriverTest, WithoutAControllerEveryCallFailsAndDeliversNothing) {
 TEST_F(UsbDriverTest, WithoutAControllerTheBoardDoesNotIdentify) {
     ControllerLink link(std::make_shared<UsbDriver>());
     EXPECT_FALSE(link.IdentifyBoard());
-    EXPECT_EQ(link.ID_String, std::string(7, '\0'));
+    EXPECT_EQ(link.ID_String(), std::string(7, '\0'));
     EXPECT_EQ(link.identificationProblem(), "USB: no FTDI device found");
 }
 

@@ -251,4 +251,59 @@ TEST(CsvRecorder, CloseEndsWithoutError) {
     EXPECT_EQ(readText(dir.file("closed.csv")), kHeader + kRow1 + kRow2);
 }
 
+// Log rotation by copy and truncate cuts the file under a live recorder: the
+// next row lands at the new end instead of after a hole of NUL bytes.
+TEST(CsvRecorder, FileCutShortByAnotherProgramGetsNoHole) {
+    TempFolder dir;
+    const std::string path = dir.file("rotated.csv");
+    auto r = create(path);
+    addTwoRows(*r);
+    std::filesystem::resize_file(path, 0);
+    ASSERT_TRUE(r->add(makeCycle(2.5, {{1, 1, 2}, {6, 3, 4}})));
+    const std::string text = readText(path);
+    EXPECT_EQ(text.find('\0'), std::string::npos);
+    EXPECT_EQ(text, "2026-12-13T11:40:03.923Z,2.500,1,2,3,4\n");
+}
+
+// A recording that never got a row (no board answered, a duration of one
+// second) leaves no file that would refuse the next attempt.
+TEST(CsvRecorder, CreatedFileWithoutRowsIsRemoved) {
+    TempFolder dir;
+    struct Case {
+        const char* name;
+        bool existedBefore;
+        bool addRows;
+        bool stays;
+    };
+    const Case cases[] = {
+        {"created, no row", false, false, false},
+        {"created, rows", false, true, true},
+        {"replaced, no row", true, false, true},  // not ours to remove
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.file(std::string(c.name) + ".csv");
+        if (c.existedBefore) recordtest::writeText(path, "old\n");
+        auto r = create(path, c.existedBefore ? ExistingFile::Replace : ExistingFile::Refuse);
+        if (c.addRows) addTwoRows(*r);
+        r->close();
+        EXPECT_EQ(std::filesystem::exists(path), c.stays) << c.name;
+        r.reset();  // closing twice changes nothing
+        EXPECT_EQ(std::filesystem::exists(path), c.stays) << c.name;
+    }
+    // Another file put in its place under the same name is left alone.
+    const std::string path = dir.file("moved.csv");
+    auto r = create(path);
+    std::filesystem::rename(path, dir.file("aside.csv"));
+    recordtest::writeText(path, "someone else's\n");
+    r->close();
+    EXPECT_EQ(readText(path), "someone else's\n");
+    // A descriptor handed over is never the recorder's to remove.
+    const std::string handed = dir.file("handed.csv");
+    const int fd = ::open(handed.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    CsvRecorder::onDescriptor(fd, "standard output", kSerial)->close();
+    ::close(fd);
+    EXPECT_TRUE(std::filesystem::exists(handed));
+}
+
 }  // namespace

@@ -87,4 +87,71 @@ TEST(Session, NewRecordingEndsTheOld) {
     EXPECT_EQ(b->rows[0].elapsedSeconds, 0.0);
 }
 
+// Whatever the spelling, a save aimed at the file being recorded is known as
+// such: a link, another relative form, a second hard link.
+TEST(Session, KnowsTheFileBeingRecordedByDeviceAndInode) {
+    recordtest::TempFolder dir;
+    const std::string path = dir.file("live.csv");
+    record::Session session(4);
+    std::string error;
+    EXPECT_FALSE(session.isRecordingTo(path));
+    ASSERT_TRUE(session.startRecording(path, {"usb"}, record::ExistingFile::Refuse, error)) << error;
+    session.add(makeCycle(0, {{1, 1, 1}}));
+    std::filesystem::create_symlink(path, dir.file("link.csv"));
+    std::filesystem::create_hard_link(path, dir.file("hard.csv"));
+    recordtest::writeText(dir.file("other.csv"), "x\n");
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    const bool relative = session.isRecordingTo("./live.csv");
+    std::filesystem::current_path(before);
+
+    EXPECT_TRUE(relative);
+    EXPECT_TRUE(session.isRecordingTo(path));
+    EXPECT_TRUE(session.isRecordingTo(dir.file("link.csv")));
+    EXPECT_TRUE(session.isRecordingTo(dir.file("hard.csv")));
+    EXPECT_FALSE(session.isRecordingTo(dir.file("other.csv")));
+    EXPECT_FALSE(session.isRecordingTo(dir.file("absent.csv")));
+    session.stopRecording();
+    EXPECT_FALSE(session.isRecordingTo(path));  // no longer being recorded
+}
+
+// Starting a recording on the file being recorded (through a link) would cut
+// it to nothing: refused, and the recording goes on whole.
+TEST(Session, NewRecordingOnTheRecordedFileIsRefused) {
+    recordtest::TempFolder dir;
+    const std::string path = dir.file("live.csv");
+    std::filesystem::create_symlink(path, dir.file("link.csv"));
+    record::Session session(4);
+    std::string error;
+    ASSERT_TRUE(session.startRecording(path, {"usb"}, record::ExistingFile::Refuse, error)) << error;
+    session.add(makeCycle(0, {{1, 1, 1}}));
+    const uint64_t size = std::filesystem::file_size(path);
+    EXPECT_FALSE(session.startRecording(dir.file("link.csv"), {"usb"}, record::ExistingFile::Replace, error));
+    EXPECT_EQ(error,
+              dir.file("link.csv") + " is the file being recorded. Nothing was written to it; choose another file.");
+    EXPECT_EQ(std::filesystem::file_size(path), size);
+    EXPECT_TRUE(session.recording());
+    session.add(makeCycle(1, {{1, 2, 2}}));
+    EXPECT_EQ(session.rowsWritten(), 2u);
+    const auto rec = record::readRecordingFile(path, error);
+    ASSERT_TRUE(rec) << error;
+    EXPECT_EQ(rec->rows.size(), 2u);
+}
+
+// The window's --record with no board, the logger's --duration 1: the file
+// the program made for the recording goes again when no row reached it.
+TEST(Session, StoppedRecordingWithoutRowsLeavesNoFile) {
+    recordtest::TempFolder dir;
+    record::Session session(4);
+    std::string error;
+    ASSERT_TRUE(session.startRecording(dir.file("empty.csv"), {"usb"}, record::ExistingFile::Refuse, error));
+    session.stopRecording();
+    EXPECT_FALSE(std::filesystem::exists(dir.file("empty.csv")));
+    // So the same name can be used again at once.
+    EXPECT_TRUE(session.startRecording(dir.file("empty.csv"), {"usb"}, record::ExistingFile::Refuse, error)) << error;
+    session.add(makeCycle(0, {{1, 1, 1}}));
+    session.stopRecording();
+    EXPECT_TRUE(std::filesystem::exists(dir.file("empty.csv")));
+}
+
 }  // namespace

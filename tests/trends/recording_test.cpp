@@ -120,12 +120,18 @@ TEST_F(RecordingTest, ExportVisibleSpanWritesARecordingTheReaderParsesBack) {
         EXPECT_EQ(*recording->rows[r].values[0], s.current[1]);
         EXPECT_EQ(*recording->rows[r].values[3], s.voltage[4]);
     }
-    // The change of calibration is noted before the row it applies to.
-    ASSERT_EQ(recording->notes.size(), 2U);
-    EXPECT_EQ(recording->notes[0].text.rfind("calibration changed from ", 0), 0U) << recording->notes[0].text;
-    EXPECT_EQ(recording->notes[1].text, "circuit 2: currentFactor=4.5 voltageFactor=25.87 currentOffset=0 voltageOffset=0");
-    const std::size_t changedRow = recording->notes[0].beforeRow;
-    EXPECT_EQ(recording->notes[1].beforeRow, changedRow);
+    // The PAUSE, with the times of the rows either side of it, and the change
+    // of calibration are noted before the row they apply to.
+    ASSERT_EQ(recording->notes.size(), 4U);
+    const std::size_t resumedRow = recording->notes[0].beforeRow;
+    EXPECT_EQ(recording->rows[resumedRow].time, record::utcText(record::utcMilliseconds(history.at(100).utcSeconds)));
+    EXPECT_EQ(recording->notes[0].text, "paused " + recording->rows[resumedRow - 1].time);
+    EXPECT_EQ(recording->notes[1].text, "started " + recording->rows[resumedRow].time);
+    EXPECT_EQ(recording->notes[1].beforeRow, resumedRow);
+    EXPECT_EQ(recording->notes[2].text.rfind("calibration changed from ", 0), 0U) << recording->notes[2].text;
+    EXPECT_EQ(recording->notes[3].text, "circuit 2: currentFactor=4.5 voltageFactor=25.87 currentOffset=0 voltageOffset=0");
+    const std::size_t changedRow = recording->notes[2].beforeRow;
+    EXPECT_EQ(recording->notes[3].beforeRow, changedRow);
     EXPECT_EQ(recording->rows[changedRow].time, record::utcText(record::utcMilliseconds(history.at(130).utcSeconds)));
 
     EXPECT_FALSE(window->exportVisibleSpan(path, record::ExistingFile::Refuse, error));
@@ -138,6 +144,40 @@ TEST_F(RecordingTest, ExportOfASpanWithoutReadingsSaysSo) {
     EXPECT_FALSE(window->exportVisibleSpan(dir.filePath("none.csv"), record::ExistingFile::Refuse, error));
     EXPECT_EQ(error, "There are no readings to export in this span.");
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("none.csv")));
+}
+
+// Export, Record… and Save plot aimed at the file being recorded, by a link
+// to it, are refused with a message saying so: the recording is not cut, and
+// goes on with no hole in it.
+TEST_F(RecordingTest, SavesAimedAtTheRecordedFileAreRefused) {
+    QTemporaryDir dir;
+    const QString live = dir.filePath("live.csv");
+    const QString link = dir.filePath("link.csv");
+    QString error;
+    ASSERT_TRUE(window->recordingBar().startRecording(live, record::ExistingFile::Refuse, error)) << error.toStdString();
+    for (int i = 0; i < 20; ++i) feed(makeCycle(i, {{1, 1.0f, 12.0f}}));
+    window->redraw();
+    ASSERT_TRUE(QFile::link(live, link));
+    const qint64 size = QFileInfo(live).size();
+    const QString refusal = link + " is the file being recorded. Nothing was written to it; choose another file.";
+
+    EXPECT_FALSE(window->exportVisibleSpan(link, record::ExistingFile::Replace, error));
+    EXPECT_EQ(error, refusal);
+    EXPECT_FALSE(window->recordingBar().startRecording(link, record::ExistingFile::Replace, error));
+    EXPECT_EQ(error, refusal);
+    EXPECT_FALSE(window->savePlot(link, error));
+    EXPECT_EQ(error, refusal);
+    EXPECT_EQ(QFileInfo(live).size(), size);
+    EXPECT_TRUE(session.recording());
+
+    feed(makeCycle(20, {{1, 1.0f, 12.0f}}));
+    std::string why;
+    const auto recording = record::readRecordingFile(live.toStdString(), why);
+    ASSERT_TRUE(recording) << why;
+    EXPECT_EQ(recording->rows.size(), 21U);
+    // Once the recording has ended the file is an ordinary target again.
+    window->recordingBar().stopRecording();
+    EXPECT_TRUE(window->exportVisibleSpan(link, record::ExistingFile::Replace, error)) << error.toStdString();
 }
 
 }  // namespace

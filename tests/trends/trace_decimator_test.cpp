@@ -59,6 +59,7 @@ struct BreakCase {
     uint32_t stretch2;
     float current2;
     int expectedBreaks;
+    bool missing2 = false;  // the first current after the gap: its reply failed
 };
 
 void PrintTo(const BreakCase& c, std::ostream* os) { *os << c.what; }
@@ -69,7 +70,11 @@ TEST_P(TraceBreaks, ShowAsAGapNotALine) {
     const BreakCase& k = GetParam();
     record::History history;
     for (int i = 0; i < 3; ++i) history.append(makeCycle(i, {{2, 1.0f, 10.0f}}));
-    for (int i = 3; i < 6; ++i) history.append(makeCycle(i + 30, {{2, i == 3 ? k.current2 : 2.0f, 10.0f}}, k.run2, k.stretch2));
+    for (int i = 3; i < 6; ++i) {
+        record::Cycle c = makeCycle(i + 30, {{2, i == 3 ? k.current2 : 2.0f, 10.0f}}, k.run2, k.stretch2);
+        c.loads[1].currentMissing = i == 3 && k.missing2;
+        history.append(c);
+    }
     TraceDecimator decimator(history);
     TraceSet out;
     decimator.decimate({kEpoch - 1, kEpoch + 40}, 800, out);
@@ -85,8 +90,30 @@ INSTANTIATE_TEST_SUITE_P(
                       BreakCase{"Pause", "PAUSE then START", 1, 2, 2.0f, 1},
                       BreakCase{"NewRun", "RESET then START: a new run", 2, 1, 2.0f, 1},
                       BreakCase{"Over", "OVER in the same stretch", 1, 1, INFINITY, 1},
-                      BreakCase{"NotANumber", "---- in the same stretch", 1, 1, NAN, 1}),
+                      BreakCase{"NotANumber", "---- in the same stretch", 1, 1, NAN, 1},
+                      BreakCase{"Missing", "a missing value in the same stretch", 1, 1, 2.0f, 1, true}),
     [](const ::testing::TestParamInfo<BreakCase>& info) { return std::string(info.param.name); });
+
+// Whole blocks of samples drawn from their summaries: a missing value inside
+// one still breaks the line, and its number never shows.
+TEST(TraceDecimator, MissingValueInsideASummarisedBlockBreaksTheLine) {
+    record::History history;
+    for (int i = 0; i < 64 * 4; ++i) {
+        record::Cycle c = makeCycle(i * 0.001, {{1, 1.0f, 10.0f}});
+        if (i == 64 + 10) {
+            c.loads[0].current = 500.0f;  // what a stale reply would have made of it
+            c.loads[0].currentMissing = true;
+        }
+        history.append(c);
+    }
+    TraceDecimator decimator(history);
+    TraceSet out;
+    decimator.decimate({kEpoch - 0.001, kEpoch + 1}, 4, out);
+    const Trace& current = out.of(1, Quantity::Current);
+    EXPECT_GE(breaks(current), 1);
+    for (const trends::TracePoint& p : current) EXPECT_TRUE(std::isnan(p.value) || p.value == 1.0) << p.value;
+    EXPECT_EQ(breaks(out.of(1, Quantity::Voltage)), 0);
+}
 
 TEST(TraceDecimator, ACircuitChosenOnlyInALaterRunStartsThere) {
     record::History history;

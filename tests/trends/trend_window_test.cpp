@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMap>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTemporaryDir>
 
 #include "trends/redraw_throttle.h"
@@ -72,6 +73,46 @@ TEST(StatisticsTexts, FormatWithThePointAndTheReadoutsDecimals) {
     withOver.n = 118;
     withOver.nonFinite = 2;
     EXPECT_EQ(trends::countText(withOver), "118 (+2)");
+    record::Summary current;
+    record::Summary voltage;
+    EXPECT_EQ(trends::missedText(current, voltage), "");
+    current.missed = voltage.missed = 3;
+    EXPECT_EQ(trends::missedText(current, voltage), "3 missed");
+    voltage.missed = 1;
+    EXPECT_EQ(trends::missedText(current, voltage), "3 I, 1 V missed");
+    voltage.missed = 0;
+    EXPECT_EQ(trends::missedText(current, voltage), "3 I missed");
+}
+
+// A saved plot says what it shows: date, time span and link.
+TEST(StatisticsTexts, PlotTitleLine) {
+    const QByteArray savedZone = qgetenv("TZ");
+    qputenv("TZ", "UTC");
+    tzset();
+    const double start = 1797162001.0;  // 2026-12-13T11:40:01Z
+    const QString sameDay = trends::plotTitle({start, start + 600}, "simulated");
+    const QString overMidnight = trends::plotTitle({start + 12 * 3600, start + 13 * 3600}, "serial /dev/ttyUSB0");
+    if (savedZone.isNull()) {
+        qunsetenv("TZ");
+    } else {
+        qputenv("TZ", savedZone);
+    }
+    tzset();
+    EXPECT_EQ(sameDay, "currentsense · 2026-12-13 11:40:01 to 11:50:01 (0:10:00) · link: simulated");
+    EXPECT_EQ(overMidnight,
+              "currentsense · 2026-12-13 23:40:01 to 2026-12-14 00:40:01 (1:00:00) · link: serial /dev/ttyUSB0");
+}
+
+// A value whose reply failed is counted apart in the n column.
+TEST_F(TrendWindowTest, TableCountsMissedValues) {
+    for (int i = 0; i < 4; ++i) {
+        record::Cycle c = makeCycle(i, {{2, 1.0f, 12.0f}});
+        c.loads[1].currentMissing = i == 1;
+        c.loads[1].voltageMissing = i == 1;
+        feed(c);
+    }
+    window->redraw();
+    EXPECT_EQ(window->table().item(0, 1)->text(), "3 · 1 missed");
 }
 
 TEST_F(TrendWindowTest, ClearStatisticsKeepsTheHistory) {
@@ -106,8 +147,9 @@ TEST_F(TrendWindowTest, SavePlotWritesAPngThatDecodesAndAPdf) {
     QTemporaryDir dir;
     const QString png = dir.filePath("plot.png");
     const QString pdf = dir.filePath("plot.pdf");
-    ASSERT_TRUE(window->savePlot(png));
-    ASSERT_TRUE(window->savePlot(pdf));
+    QString error;
+    ASSERT_TRUE(window->savePlot(png, error)) << error.toStdString();
+    ASSERT_TRUE(window->savePlot(pdf, error)) << error.toStdString();
     const QImage image(png);
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), window->plots().size());
@@ -116,7 +158,13 @@ TEST_F(TrendWindowTest, SavePlotWritesAPngThatDecodesAndAPdf) {
     const QByteArray bytes = file.readAll();
     EXPECT_TRUE(bytes.startsWith("%PDF-"));
     EXPECT_TRUE(bytes.trimmed().endsWith("%%EOF"));
-    EXPECT_FALSE(window->savePlot(dir.filePath("missing-folder/plot.png")));
+    // The title line takes its room from the plots: the picture keeps the
+    // size shown, and the plots their layout afterwards.
+    const int rows = window->plots().plotLayout()->rowCount();
+    ASSERT_TRUE(window->savePlot(png, error));
+    EXPECT_EQ(window->plots().plotLayout()->rowCount(), rows);
+    EXPECT_FALSE(window->savePlot(dir.filePath("missing-folder/plot.png"), error));
+    EXPECT_EQ(error, "The plot could not be written to " + dir.filePath("missing-folder/plot.png") + ".");
 }
 
 TEST_F(TrendWindowTest, SizePlaceAndSpanSurviveARestart) {
@@ -192,4 +240,71 @@ TEST_F(TrendWindowTest, EmptyPlotsFillTheWidth) {
     for (trends::Quantity q : {trends::Quantity::Current, trends::Quantity::Voltage}) {
         EXPECT_GT(p.rectFor(q)->width(), p.width() * 3 / 4) << "quantity " << static_cast<int>(q);
     }
+}
+
+// At the default size each plot gets 200 px; the splitter lets the table
+// have more, down to a plot of 100 px, and the share is kept for next time.
+TEST_F(TrendWindowTest, SplitterSharesTheHeightAndRemembersIt) {
+    ASSERT_EQ(window->size(), QSize(1000, 700));
+    trends::TrendPlots& p = drawn();
+    for (trends::Quantity q : {trends::Quantity::Current, trends::Quantity::Voltage}) {
+        EXPECT_GE(p.rectFor(q)->height(), trends::TrendWindow::kDefaultPlotHeight) << static_cast<int>(q);
+    }
+    QSplitter& splitter = window->splitter();
+    ASSERT_EQ(splitter.count(), 2);
+    EXPECT_EQ(splitter.widget(0), &window->plots());
+    EXPECT_EQ(splitter.widget(1), &window->table());
+
+    // Dragged as far up as it goes: the plots keep their least height.
+    splitter.setSizes({1, splitter.height()});
+    QCoreApplication::processEvents();
+    drawn();
+    for (trends::Quantity q : {trends::Quantity::Current, trends::Quantity::Voltage}) {
+        EXPECT_GE(p.rectFor(q)->height(), trends::TrendWindow::kMinimumPlotHeight) << static_cast<int>(q);
+    }
+    const QList<int> sizes = splitter.sizes();
+    EXPECT_GT(sizes[1], 150);
+    window->close();
+    window.reset();
+    open();
+    EXPECT_EQ(window->splitter().sizes(), sizes);
+}
+
+// A run shorter than the span: the time axis spans the data, not the span.
+TEST_F(TrendWindowTest, TimeAxisCoversARunShorterThanTheSpan) {
+    window->setSpan(TimeSpan::TenMinutes);
+    for (int i = 0; i < 100; ++i) feed(makeCycle(i * 1.3, {{1, 1.0f, 12.0f}}));
+    trends::TimeWindow w = drawn().visibleWindow();
+    EXPECT_DOUBLE_EQ(w.from, history.at(0).utcSeconds);
+    EXPECT_DOUBLE_EQ(w.to, history.newest().utcSeconds);
+    // Once the run is longer, the span as chosen.
+    for (int i = 100; i < 600; ++i) feed(makeCycle(i * 1.3, {{1, 1.0f, 12.0f}}));
+    w = drawn().visibleWindow();
+    EXPECT_DOUBLE_EQ(w.to - w.from, 600.0);
+}
+
+namespace {
+
+QStringList g_messages;
+
+void collectMessage(QtMsgType, const QMessageLogContext&, const QString& text) { g_messages << text; }
+
+}  // namespace
+
+// The legend's first entry, a new run with other circuits, a cleared history:
+// the layout is changed without asking the plot grid for an empty cell, which
+// would print a stray line on stderr in every window session.
+TEST_F(TrendWindowTest, LegendChangesPrintNothing) {
+    g_messages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectMessage);
+    feed(makeCycle(0, {{1, 1.0f, 12.0f}}));
+    drawn();
+    feed(makeCycle(5, {{2, 1.0f, 12.0f}, {3, 1.0f, 12.0f}}, 2));
+    drawn();
+    QString error;
+    QTemporaryDir dir;
+    window->savePlot(dir.filePath("p.png"), error);
+    drawn();
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join("\n").toStdString();
 }

@@ -88,6 +88,7 @@ int main(int argc, char** argv) {
     if (logFile) log = std::make_unique<evk21sim::CommandLog>(logFile.get());
 
     boardlink::sim::SimulatedBoard board;
+    board.setWritesKept(0);  // only tests look at them
     configure(board, options);
     if (log) board.setCommandObserver([&log](const boardlink::sim::Command& c) { log->decoded(c); });
 

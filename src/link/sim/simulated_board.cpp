@@ -25,13 +25,22 @@ std::string SimulatedBoard::readingReply(uint32_t code) {
 void SimulatedBoard::hostWrites(const char* data, std::size_t n) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (gone_) return;
-    if (writes_.size() == kWritesKept) writes_.pop_front();
-    writes_.emplace_back(data, n);
+    if (writesKept_ > 0) {
+        if (writes_.size() >= writesKept_) writes_.pop_front();
+        writes_.emplace_back(data, n);
+    }
     for (const Command& c : decoder_.feed(data, n)) {
         if (observer_) observer_(c);
         answer(c);
         if (gone_) break;
     }
+}
+
+void SimulatedBoard::setWritesKept(std::size_t count) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    writesKept_ = count;
+    while (writes_.size() > count) writes_.pop_front();
+    writes_.shrink_to_fit();
 }
 
 void SimulatedBoard::answer(const Command& c) {

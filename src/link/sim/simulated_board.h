@@ -53,6 +53,9 @@ public:
     // The latest writes the host made, as received, oldest first (for tests).
     std::vector<std::string> writes() const;
     static constexpr std::size_t kWritesKept = 4096;
+    // How many writes writes() keeps. A board serving a program keeps none:
+    // 4096 writes of the 256-byte buffer are a megabyte nobody reads.
+    void setWritesKept(std::size_t count);
     std::size_t scanCommandsReceived() const;
     // Called for every decoded command (the simulator's log).
     void setCommandObserver(std::function<void(const Command&)> observer);
@@ -74,6 +77,7 @@ private:
     std::optional<uint32_t> converted_;
     std::string replyQueue_;
     std::deque<std::string> writes_;
+    std::size_t writesKept_ = kWritesKept;
     std::size_t scans_ = 0;
     bool gone_ = false;
     std::function<void(const Command&)> observer_;
