@@ -72,6 +72,8 @@ std::string boardName(const core::CommandLine& options) {
         case core::Backend::Simulated:
             return "sim";
         case core::Backend::Serial: {
+            // /dev/ttyUSB0 -> ttyUSB0, /dev/pts/3 -> pts/3 (a topic level makes it pts_3)
+            if (options.port.rfind("/dev/", 0) == 0) return options.port.substr(5);
             const std::size_t slash = options.port.find_last_of('/');
             return slash == std::string::npos ? options.port : options.port.substr(slash + 1);
         }

@@ -12,7 +12,7 @@
 namespace publish {
 
 // How the board is named in tags, topics and the client id: its FTDI serial
-// (--board), its port's name (ttyUSB0), "sim" for the simulated board, "usb"
+// (--board), its port's name (ttyUSB0, pts/3), "sim" for the simulated board, "usb"
 // for the first controller on USB.
 std::string boardName(const core::CommandLine& options);
 

@@ -98,6 +98,8 @@ TEST(PublishSettings, RefusesWithOneLineAndNeverEchoesASecret) {
 TEST(PublishSettings, BoardNames) {
     EXPECT_EQ(publish::boardName(core::parseCommandLine({"--simulate"})), "sim");
     EXPECT_EQ(publish::boardName(core::parseCommandLine({"--port", "/dev/ttyUSB3"})), "ttyUSB3");
+    EXPECT_EQ(publish::boardName(core::parseCommandLine({"--port", "/dev/pts/7"})), "pts/7");
+    EXPECT_EQ(publish::boardName(core::parseCommandLine({"--board", "FT4ABCD"})), "FT4ABCD");
     EXPECT_EQ(publish::boardName(core::parseCommandLine({})), "usb");
 }
 

@@ -40,7 +40,7 @@ bool listBoards(const std::function<std::unique_ptr<UsbBus>()>& makeBus, const s
             ControllerLink link(std::make_shared<UsbDriver>(makeBus(), place.serial));
             if (link.IdentifyBoard()) {
                 board.answer = ListedBoard::Answer::Evk21;
-                board.id = link.ID_String;
+                board.id = link.ID_String();
             }
         }
         boards.push_back(std::move(board));
