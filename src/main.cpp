@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QSysInfo>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -16,8 +17,6 @@
 #include "headless/settings.h"
 #include "headless/stop_signals.h"
 #include "headless/summary.h"
-#include <QSysInfo>
-
 #include "link/backends/board_claim.h"
 #include "link/backends/board_listing.h"
 #include "link/backends/serial_driver.h"
@@ -119,8 +118,8 @@ int runWindow(int argc, char** argv, const core::CommandLine& options,
     return status;
 }
 
-int runHeadless(int argc, char** argv, const core::CommandLine& options,
-                std::optional<record::Calibration> calibration, const publish::PublishSettings& publishing) {
+int runHeadless(int argc, char** argv, const core::CommandLine& options, std::optional<record::Calibration> calibration,
+                const publish::PublishSettings& publishing) {
     std::string error;
     const std::optional<headless::Settings> settings = headless::readSettings(options, error);
     if (!settings) {
@@ -185,9 +184,9 @@ int main(int argc, char** argv) {
 
     if (options.list) return listAttached();
     std::string publishError;
-    const std::optional<publish::PublishSettings> publishing = publish::readPublishSettings(
-        options, {QSysInfo::machineHostName().toStdString(), publish::boardName(options)},
-        &publish::processEnvironment, publishError);
+    const std::optional<publish::PublishSettings> publishing =
+        publish::readPublishSettings(options, {QSysInfo::machineHostName().toStdString(), publish::boardName(options)},
+                                     &publish::processEnvironment, publishError);
     if (!publishing) {
         printProblem(publishError);
         return kUsageError;
