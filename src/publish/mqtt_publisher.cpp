@@ -273,7 +273,11 @@ void MqttPublisher::sendLoop() {
     pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
     const auto started = std::chrono::steady_clock::now();
     std::unique_lock<std::mutex> lock(mutex_);
-    if (!loopStarted_ && !connectFirstTime(lock)) return;
+    if (!loopStarted_ && !connectFirstTime(lock)) {
+        senderEnded_ = true;  // nothing will be sent: stop() need not wait
+        changed_.notify_all();
+        return;
+    }
     uint64_t lastQueued = 0;
     uint64_t lastDropped = 0;
     auto lastStatus = std::chrono::steady_clock::now();
@@ -333,7 +337,8 @@ void MqttPublisher::stop(std::chrono::milliseconds flushFor) {
         status_.sinceUtcMs = utcMs(std::chrono::system_clock::now());
         statusDirty_ = true;
         changed_.notify_all();
-        changed_.wait_for(lock, flushFor, [&] { return !statusDirty_ && inFlight_ == 0 && queue_.size() == 0; });
+        changed_.wait_for(lock, flushFor,
+                          [&] { return senderEnded_ || (!statusDirty_ && inFlight_ == 0 && queue_.size() == 0); });
     }
     stopping_ = true;
     const uint64_t overflowed = queue_.dropped();

@@ -101,6 +101,7 @@ private:
     bool refusedReported_ = false;
     bool stopping_ = false;
     bool draining_ = false;
+    bool senderEnded_ = false;
     int inFlight_ = 0;
     uint64_t acknowledged_ = 0;
     uint64_t lostAtEnd_ = 0;  // handed over but not acknowledged at stop()
