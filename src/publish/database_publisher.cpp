@@ -48,7 +48,7 @@ void DatabasePublisher::stop(std::chrono::milliseconds flushFor) {
     thread_.wait();
     const std::size_t left = shared_.cycles.dropAll();
     if (left > 0) {
-        qCWarning(publishLog, "%zu cycles could not be written to the database at %s before the end", left,
+        qCWarning(publishLog, "%s could not be written to the database at %s before the end", cyclesText(left).c_str(),
                   shared_.settings.target.url.c_str());
     }
 }
@@ -117,12 +117,16 @@ void DatabaseSender::onFinished(QNetworkReply* reply, uint64_t lastNumber, std::
         if (more || (finishing_ && queue_.cycles.size() > 0)) flush();
         return;
     }
-    const std::string answer = reply->readAll().left(200).toStdString();
+    // The database's own words, bounded and on one line.
+    std::string answer = reply->readAll().left(200).toStdString();
+    for (char& c : answer) {
+        if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+    }
     if (refusedForGood(status)) {
         queue_.cycles.removeThrough(lastNumber);
         queue_.rejected += cycles;
-        qCWarning(publishLog, "the database at %s refused %zu cycles (HTTP %d: %s): dropped",
-                  queue_.settings.target.url.c_str(), cycles, status, answer.c_str());
+        qCWarning(publishLog, "the database at %s refused %s (HTTP %d: %s): dropped",
+                  queue_.settings.target.url.c_str(), cyclesText(cycles).c_str(), status, answer.c_str());
         return;
     }
     const std::string why = status != 0 ? "HTTP " + std::to_string(status) + (answer.empty() ? "" : ": " + answer)

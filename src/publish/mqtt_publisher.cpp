@@ -352,12 +352,12 @@ void MqttPublisher::stop(std::chrono::milliseconds flushFor) {
     loopStarted_ = false;
     const uint64_t undelivered = queue_.dropAll() + unacknowledged;
     if (overflowed > 0) {
-        qCWarning(publishLog, "%llu cycles were dropped while the MQTT broker at %s was away (the queue holds %zu)",
-                  static_cast<unsigned long long>(overflowed), brokerName().c_str(), queue_.limit());
+        qCWarning(publishLog, "%s dropped while the MQTT broker at %s was away (the queue holds %zu)",
+                  cyclesText(overflowed).c_str(), brokerName().c_str(), queue_.limit());
     }
     if (undelivered > 0) {
-        qCWarning(publishLog, "%llu cycles could not be delivered to the MQTT broker at %s before the end",
-                  static_cast<unsigned long long>(undelivered), brokerName().c_str());
+        qCWarning(publishLog, "%s could not be delivered to the MQTT broker at %s before the end",
+                  cyclesText(undelivered).c_str(), brokerName().c_str());
     }
     mosquitto_destroy(mosq_);
     mosq_ = nullptr;
