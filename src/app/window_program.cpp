@@ -3,6 +3,7 @@
 #include <QAction>
 
 #include "acquire/acquisition.h"
+#include "acquire/session_feed.h"
 #include "panel/FormMain.h"
 #include "panel/recording_menu.h"
 #include "trends/trend_window.h"
@@ -22,6 +23,7 @@ WindowProgram::WindowProgram(acquire::Acquisition& acquisition, record::Recordin
     connect(trendsItem_, &QAction::triggered, this, &WindowProgram::showTrends);
 
     connect(&acquisition_, &acquire::Acquisition::cycleCompleted, this, &WindowProgram::feed);
+    acquire::markRunEvents(acquisition_, session_, this);
     connect(form_.get(), &panel::FormMain::unloaded, this, [this] {
         trends_->close();
         emit finished();

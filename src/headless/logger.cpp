@@ -5,6 +5,7 @@
 
 #include "headless/stop_signals.h"
 #include "acquire/acquisition.h"
+#include "acquire/session_feed.h"
 
 namespace headless {
 namespace {
@@ -24,6 +25,7 @@ Logger::Logger(acquire::Acquisition& acquisition, Settings settings, std::option
     connect(&acquisition_, &acquire::Acquisition::cycleCompleted, this, [this](const record::Cycle& cycle) {
         if (!finished_) session_.add(cycle);
     });
+    acquire::markRunEvents(acquisition_, session_, this);
     // The step that shows the board gone ends the run: no cycle is made of
     // the stale bytes after it.
     connect(&acquisition_, &acquire::Acquisition::boardStopped, this,

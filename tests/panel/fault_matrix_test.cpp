@@ -153,15 +153,17 @@ const FaultCase kCases[] = {
          // Three fresh characters, completed by the tail of the earlier content
          // (the spaces after the load handler's "0").
          EXPECT_EQ(t.f().state().READinbuf.substr(3), "   ");
-         EXPECT_EQ(t.stored(1), t.volts(t.modelCodeText(0).substr(0, 3) + "   "));
+         // (Step 1's reply carries the converter's power-up code, steps 2 and
+         // 3 the conversions of CH01 and CH02.)
          EXPECT_EQ(t.stored(2), t.volts(t.modelCodeText(1).substr(0, 3) + "   "));
+         EXPECT_EQ(t.stored(3), t.volts(t.modelCodeText(2).substr(0, 3) + "   "));
      }},
     {"LongReply", When::BeforeStart, [](Faults& x) { x.replyLength = 12; }, true,
      [](FaultMatrix& t) {
          // The right code in front: stored correctly, yet each reply counts as failed.
-         EXPECT_EQ(t.stored(1), t.modelVolts(0));
          EXPECT_EQ(t.stored(2), t.modelVolts(1));
          EXPECT_EQ(t.stored(3), t.modelVolts(2));
+         EXPECT_EQ(t.stored(4), t.modelVolts(3));
      }},
     {"Garbage", When::BeforeStart, [](Faults& x) { x.garbage = true; }, false,
      [](FaultMatrix& t) {
@@ -187,11 +189,12 @@ const FaultCase kCases[] = {
          // third reply's code is stored again in each of the failed steps.
          for (int step = 3; step <= 9; ++step) EXPECT_EQ(t.stored(step), t.modelVolts(2)) << step;
          // The run may have wrapped round before the tick stopped it; then the
-         // first two steps hold the repeated code as well.
-         for (int step = 1; step <= 2; ++step) {
-             const double v = t.stored(step);
-             EXPECT_TRUE(v == t.modelVolts(step - 1) || v == t.modelVolts(2)) << step << ": " << v;
-         }
+         // first two steps hold the repeated code as well. Unwrapped, step 1
+         // holds the converter's power-up code (0 V), step 2 CH01.
+         const double first = t.stored(1);
+         EXPECT_TRUE(first == 0.0 || first == t.modelVolts(2)) << "1: " << first;
+         const double second = t.stored(2);
+         EXPECT_TRUE(second == t.modelVolts(1) || second == t.modelVolts(2)) << "2: " << second;
      }},
     {"ControllerGoneWhilePaused", When::WhilePaused, [](Faults& x) { x.goneAfterScans = 0; }, true,
      [](FaultMatrix& t) {

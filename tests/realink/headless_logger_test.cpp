@@ -239,3 +239,39 @@ TEST(HeadlessLogger, ABadCalibrationFileIsAUsageError) {
 }
 
 }  // namespace
+
+// A board that now and then does not answer: the values computed from a
+// failed reply are empty fields, never a stale reading taken for a good one.
+TEST(HeadlessLogger, MissedRepliesAreEmptyFieldsNeverWrongValues) {
+    const auto loads = boardlink::sim::BoardModel::loadsAt(kStillSeconds);
+    for (const char* every : {"13", "2"}) {
+        SCOPED_TRACE(std::string("--drop-every ") + every);
+        std::vector<std::string> boardOptions = kStillBoard;
+        boardOptions.insert(boardOptions.end(), {"--drop-every", every});
+        SimulatorProcess board(boardOptions);
+        ProgramRun run;
+        run.start({"--headless", "--port", board.path(), "--circuits", "1,2,3,4,5,6", "--gain", "10", "--duration", "5", "--record",
+                   run.file("rec.csv")});
+        ASSERT_EQ(run.wait(), 0) << run.err();
+        const record::Recording recording = readBack(readFile(run.file("rec.csv")));
+        ASSERT_GE(recording.rows.size(), 2u);
+        std::size_t empty = 0;
+        for (const record::Recording::Row& row : recording.rows) {
+            ASSERT_EQ(row.values.size(), 12u);
+            for (std::size_t i = 0; i < row.values.size(); ++i) {
+                if (!row.values[i]) {
+                    ++empty;
+                    continue;
+                }
+                const std::size_t circuit = i / 2;
+                const measure::Circuit& c = measure::kCircuits[circuit];
+                const bool current = i % 2 == 0;
+                const double expected = current ? loads[circuit].current : loads[circuit].voltage;
+                EXPECT_NEAR(*row.values[i], expected, resolution(current ? c.currentPattern : c.voltagePattern))
+                    << recording.columns[i + 2] << " at " << row.time;
+            }
+        }
+        EXPECT_GT(empty, 0u) << "a dropped reply shows as an empty field";
+        EXPECT_NE(run.err().find("missed"), std::string::npos) << "the summary counts what was missed\n" << run.err();
+    }
+}
