@@ -61,7 +61,7 @@ TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/s
 step "libFuzzer: parsers and the simulated controller"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCURRENTSENSE_FUZZ=ON -DCURRENTSENSE_BUILD_TESTS=OFF -DCURRENTSENSE_BUILD_BENCH=OFF >/dev/null
-targets=(reading_code lenient_parse general_format command_decoder calibration_file)
+targets=(reading_code lenient_parse general_format command_decoder calibration_file scpi_parser)
 cmake --build build-fuzz -j"$jobs" --target "${targets[@]/#/fuzz_}"
 mkdir -p build-fuzz/artifacts
 fuzz_one() {

@@ -23,10 +23,12 @@
 #include "link/backends/usb_driver.h"
 #include "link/controller_link.h"
 #include "link/sim/simulated_driver.h"
+#include "measure/circuits.h"
 #include "panel/FormMain.h"
 #include "panel/fonts.h"
 #include "publish/publishers.h"
 #include "record/calibration_file.h"
+#include "remote/remote_control.h"
 #include "version.h"
 
 namespace {
@@ -81,6 +83,22 @@ std::unique_ptr<publish::Publishers> startPublishers(const publish::PublishSetti
     return publishers;
 }
 
+// The remote control next to the run and its session, when --remote asks for
+// it; false (the line printed) when it cannot listen.
+bool startRemote(const core::CommandLine& options, acquire::Acquisition& acquisition, record::Session& session,
+                 std::unique_ptr<remote::RemoteControl>& control) {
+    if (options.remote.empty()) return true;
+    std::string error, warning;
+    control = remote::RemoteControl::start(acquisition, session, {core::linkText(options)}, options.remote,
+                                           options.remoteDir, error, warning);
+    if (!control) {
+        printProblem(error);
+        return false;
+    }
+    if (!warning.empty()) printProblem(warning);
+    return true;
+}
+
 int runWindow(int argc, char** argv, const core::CommandLine& options,
               const std::optional<record::Calibration>& calibration, const publish::PublishSettings& publishing) {
     QApplication app(argc, argv);
@@ -96,6 +114,8 @@ int runWindow(int argc, char** argv, const core::CommandLine& options,
         // Several windows on one machine: each says which board it drives.
         program.form().setWindowTitle(program.form().windowTitle() + QString::fromUtf8(" \u2014 ") +
                                       QString::fromStdString(publishing.tags.board));
+        std::unique_ptr<remote::RemoteControl> remoteControl;
+        if (!startRemote(options, acquisition, program.session(), remoteControl)) return kUsageError;
         if (!options.recordPath.empty()) {
             std::string error;
             if (!program.recordFromStart(options.recordPath, error)) {
@@ -138,6 +158,8 @@ int runHeadless(int argc, char** argv, const core::CommandLine& options, std::op
     const std::unique_ptr<publish::Publishers> publishers = startPublishers(publishing, acquisition);
     if (!publishers) return kUsageError;
     headless::Logger logger(acquisition, *settings, std::move(calibration));
+    std::unique_ptr<remote::RemoteControl> remoteControl;
+    if (!startRemote(options, acquisition, logger.session(), remoteControl)) return kUsageError;
     const headless::ExitStatus status = logger.run(stops);
     // The queued cycles go out and the status says offline before the end.
     publishers->stop();
@@ -147,7 +169,12 @@ int runHeadless(int argc, char** argv, const core::CommandLine& options, std::op
     }
     const record::Session& session = logger.session();
     const headless::RecordingFigures recording{session.rowsWritten(), session.fileName(), session.elapsedSeconds()};
-    std::fputs(headless::summaryText(session.statistics(), settings->circuits, recording).c_str(), stderr);
+    // Circuits a remote client chose count as much as those of --circuits.
+    uint8_t circuits = settings->circuits;
+    for (int n = 1; n <= measure::kCircuitCount; ++n) {
+        if (session.statistics().has(n)) circuits = static_cast<uint8_t>(circuits | (1U << (n - 1)));
+    }
+    std::fputs(headless::summaryText(session.statistics(), circuits, recording).c_str(), stderr);
     return status;
 }
 

@@ -79,6 +79,10 @@ const OwnOption kOwnOptions[] = {
      [](CommandLine& r, const std::string& v) { return takeValueOnce(r.influxUrl, "--influx", v); }},
     {"--influx-token", nullptr,
      [](CommandLine&, const std::string&) { return refuseSecret("--influx-token", "CURRENTSENSE_INFLUX_TOKEN"); }},
+    {"--remote", "[HOST:]PORT, e.g. 5025",
+     [](CommandLine& r, const std::string& v) { return takeValueOnce(r.remote, "--remote", v); }},
+    {"--remote-dir", "a folder",
+     [](CommandLine& r, const std::string& v) { return takeValueOnce(r.remoteDir, "--remote-dir", v); }},
 };
 
 std::string checkPublishing(const CommandLine& c) {
@@ -97,6 +101,7 @@ std::string checkCombination(const CommandLine& c) {
     if (c.list && (c.backend != Backend::Usb || !c.board.empty() || c.headless || !c.recordPath.empty())) {
         return "--list goes alone: it prints the attached controllers and ends";
     }
+    if (!c.remoteDir.empty() && c.remote.empty()) return "--remote-dir goes with --remote [HOST:]PORT";
     if (!c.headless) {
         const char* loggerOnly = !c.circuits.empty()   ? "--circuits"
                                  : !c.duration.empty() ? "--duration"
@@ -106,8 +111,9 @@ std::string checkCombination(const CommandLine& c) {
         if (loggerOnly) return std::string(loggerOnly) + " belongs to the headless logger: add --headless";
         return {};
     }
-    if (c.circuits.empty()) return "--headless needs --circuits LIST, e.g. --circuits 1,4,6";
-    if (c.recordPath.empty()) return "--headless needs --record FILE (- for standard output)";
+    // With remote control a client chooses the circuits and the recording.
+    if (c.circuits.empty() && c.remote.empty()) return "--headless needs --circuits LIST, e.g. --circuits 1,4,6";
+    if (c.recordPath.empty() && c.remote.empty()) return "--headless needs --record FILE (- for standard output)";
     if (c.trends) return "--trends opens a window: it does not go with --headless";
     return {};
 }
@@ -240,7 +246,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
 
 std::string usageText(const std::string& programName) {
     std::string text = "Usage: " + programName + " [--simulate | --port PATH] [--record FILE] [--calibration FILE]\n";
-    text += "           [--trends] [Qt options]\n";
+    text += "           [--trends] [--remote [HOST:]PORT [--remote-dir DIR]] [Qt options]\n";
     text += "       " + programName + " --headless --circuits LIST --record FILE [--duration D]\n";
     text += "           [--gain G] [--calibration FILE] [--overwrite] [--simulate | --port PATH]\n";
     return text +
@@ -272,6 +278,8 @@ std::string usageText(const std::string& programName) {
            "                      40 or 50 (required when LIST holds circuit 3)\n"
            "  --calibration FILE  load a calibration file first (a bad one: status 2)\n"
            "  --overwrite         replace FILE if it exists\n"
+           "  With --remote, --circuits and --record may be left out: the logger then\n"
+           "  identifies the board and waits for a client to choose and start.\n"
            "  At the end the logger prints on stderr, per circuit, n, min, mean, max and\n"
            "  standard deviation of current and voltage, the charge (A*h) and energy (W*h).\n"
            "  Exit status: 0 the duration ended or a signal stopped it; 2 usage error;\n"
@@ -292,6 +300,14 @@ std::string usageText(const std::string& programName) {
            "  --influx URL        write to a time-series database: http://host:8428/write,\n"
            "                      http://host:8086/write?db=DB or .../api/v2/write?org=O&bucket=B\n"
            "                      (token from CURRENTSENSE_INFLUX_TOKEN)\n"
+           "\n"
+           "Remote control (window and headless logger):\n"
+           "  --remote [HOST:]PORT  answer SCPI commands over TCP on PORT (5025 by\n"
+           "                      convention); HOST is 127.0.0.1 unless given. Any other\n"
+           "                      address lets anyone who can reach this machine drive\n"
+           "                      the board. A port in use: status 2.\n"
+           "  --remote-dir DIR    the folder file names sent by a client are relative to\n"
+           "                      (default: the working folder at start)\n"
            "\n"
            "  -h, --help          this text\n"
            "  --version           the program's version\n"

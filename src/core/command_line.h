@@ -21,6 +21,8 @@ struct CommandLine {
     std::string recordPath;       // "-" is standard output
     std::string calibrationPath;  // loaded at start, after the defaults
     bool trends = false;          // window only: open the Trends window at start
+    std::string remote;           // [HOST:]PORT of the remote control, as typed
+    std::string remoteDir;        // the folder remote file names are relative to
 
     // Publishing, window and logger; kept as typed (publish::readSettings
     // reads them). Empty: not given.
@@ -43,7 +45,8 @@ struct CommandLine {
 // Arguments after the program name. Qt's own options (-platform, -display,
 // -style, ...) are passed over and left in place for Qt to take. Checks that
 // each option of our own comes once and that they fit together (a logger
-// option needs --headless, --headless needs --circuits and --record).
+// option needs --headless, --headless needs --circuits and --record unless
+// --remote is given).
 CommandLine parseCommandLine(const std::vector<std::string>& args);
 
 std::string usageText(const std::string& programName);

@@ -43,11 +43,12 @@ ExitStatus Logger::run(StopSignals& stops) {
     std::string error;
     const record::ExistingFile existing =
         settings_.overwrite ? record::ExistingFile::Replace : record::ExistingFile::Refuse;
-    if (!session_.startRecording(settings_.recordPath, {settings_.linkText}, existing, error)) {
+    if (!settings_.recordPath.empty() &&
+        !session_.startRecording(settings_.recordPath, {settings_.linkText}, existing, error)) {
         problem_ = error;
         return kCannotRecord;
     }
-    if (!acquisition_.start(settings_.circuits)) {
+    if (settings_.circuits != 0 && !acquisition_.start(settings_.circuits)) {
         session_.stopRecording();
         problem_ = "the system refused a thread for the acquisition worker";
         return kNoThread;

@@ -41,12 +41,15 @@ public:
 
     // Identifies the board, opens the recording and acquires until the
     // duration ends, `stops` reports a signal or something fails; the worker
-    // has ended when it returns. Needs the application object.
+    // has ended when it returns. Needs the application object. Without
+    // circuits (remote control) it waits in the choosing state instead, for
+    // a client to choose and start.
     ExitStatus run(StopSignals& stops);
     // The one line on a failure (without the program's name); "" otherwise.
     const std::string& problem() const { return problem_; }
 
     const record::Session& session() const { return session_; }
+    record::Session& session() { return session_; }
 
 private:
     void prepareState();

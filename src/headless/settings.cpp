@@ -7,12 +7,15 @@ namespace headless {
 std::optional<Settings> readSettings(const core::CommandLine& options, std::string& error) {
     Settings settings;
     std::string why;
-    const std::optional<uint8_t> circuits = parseCircuitList(options.circuits, why);
-    if (!circuits) {
-        error = "--circuits " + why;
-        return std::nullopt;
+    // Left out only with remote control, whose client chooses them.
+    if (!options.circuits.empty()) {
+        const std::optional<uint8_t> circuits = parseCircuitList(options.circuits, why);
+        if (!circuits) {
+            error = "--circuits " + why;
+            return std::nullopt;
+        }
+        settings.circuits = *circuits;
     }
-    settings.circuits = *circuits;
     if (!options.duration.empty()) {
         settings.duration = parseDuration(options.duration, why);
         if (!settings.duration) {

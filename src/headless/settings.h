@@ -11,8 +11,8 @@ namespace headless {
 
 // What the logger is asked to do, read from the command line.
 struct Settings {
-    uint8_t circuits = 0;  // bit n-1: circuit n, as in record::Cycle::chosen
-    std::string recordPath;
+    uint8_t circuits = 0;    // bit n-1: circuit n, as in record::Cycle::chosen; 0: wait for a remote client
+    std::string recordPath;  // empty: no recording from the start (remote control)
     bool overwrite = false;
     std::optional<std::chrono::seconds> duration;  // none: until a stop signal
     std::optional<float> gain;                     // circuit 3's; none: the calibration's

@@ -27,8 +27,13 @@ void appendQuantity(std::ostringstream& out, const char* name, const char* unit,
 
 std::string summaryText(const record::Statistics& statistics, uint8_t circuits, const RecordingFigures& recording) {
     std::ostringstream out = numberStream();
-    out << recording.rows << (recording.rows == 1 ? " row" : " rows") << " recorded to " << recording.fileName << " ("
-        << std::fixed << std::setprecision(1) << recording.seconds << " s from the first to the last)\n";
+    // A logger under remote control may have recorded nothing at all.
+    if (recording.fileName.empty()) {
+        out << "nothing recorded\n";
+    } else {
+        out << recording.rows << (recording.rows == 1 ? " row" : " rows") << " recorded to " << recording.fileName
+            << " (" << std::fixed << std::setprecision(1) << recording.seconds << " s from the first to the last)\n";
+    }
     out << std::defaultfloat << std::setprecision(6);
     for (int n = 1; n <= measure::kCircuitCount; ++n) {
         if (((circuits >> (n - 1)) & 1U) == 0) continue;

@@ -10,6 +10,10 @@ Session::~Session() = default;
 
 void Session::add(const Cycle& cycle) {
     history_.append(cycle);
+    // Samples do not carry their calibration: the timeline does, for as far
+    // back as history reaches.
+    calibrations_.note(history_.newest().utcSeconds, cycle.calibration);
+    calibrations_.forgetBefore(history_.at(0).utcSeconds);
     statistics_.add(cycle);
     if (!active_) return;
     if (!recorder_->add(cycle)) recordingFailed();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "record/calibration_timeline.h"
 #include "record/csv_recorder.h"
 #include "record/cycle.h"
 #include "record/history.h"
@@ -34,6 +35,8 @@ public:
     void runEvent(RunEvent event, std::chrono::system_clock::time_point when);
 
     const History& history() const { return history_; }
+    // Which calibration each sample of history was computed with.
+    const CalibrationTimeline& calibrations() const { return calibrations_; }
     const Statistics& statistics() const { return statistics_; }
     void clearStatistics() { statistics_.clear(); }
 
@@ -68,6 +71,7 @@ private:
     void recordingFailed();
 
     History history_;
+    CalibrationTimeline calibrations_;
     Statistics statistics_;
     std::unique_ptr<CsvRecorder> recorder_;
     bool active_ = false;

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "record/csv_recorder.h"
-#include "trends/calibration_timeline.h"
+#include "record/calibration_timeline.h"
 #include "trends/trace_decimator.h"
 
 namespace record {
@@ -25,7 +25,7 @@ SampleRange samplesIn(const record::History& history, TimeWindow window);
 // it. False with `error` set when the span holds no sample, no calibration
 // is known, or the file cannot be written; a file cut short holds whole rows.
 bool exportSpan(const std::string& path, record::ExistingFile existing, const record::RecordingInfo& info,
-                const record::History& history, const CalibrationTimeline& calibrations, TimeWindow window,
+                const record::History& history, const record::CalibrationTimeline& calibrations, TimeWindow window,
                 std::string& error);
 
 }  // namespace trends

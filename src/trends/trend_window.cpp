@@ -150,15 +150,11 @@ QWidget* TrendWindow::buildStatisticsBar() {
 }
 
 void TrendWindow::cycleAdded(const record::Cycle& cycle) {
-    const double utc = std::chrono::duration<double>(cycle.utc.time_since_epoch()).count();
-    calibrations_.note(utc, cycle.calibration);
     // Hidden, the window draws nothing; showing it brings it up to date.
     if (isVisible()) throttle_->request();
 }
 
 void TrendWindow::redraw() {
-    const record::History& history = session_.history();
-    if (!history.empty()) calibrations_.forgetBefore(history.at(0).utcSeconds);
     plots_->refresh();
     table_->refresh(session_.statistics());
     recordingBar_->refresh();
@@ -219,7 +215,7 @@ bool TrendWindow::exportVisibleSpan(const QString& path, record::ExistingFile ex
         return false;
     }
     std::string why;
-    const bool written = exportSpan(path.toStdString(), existing, info_, session_.history(), calibrations_,
+    const bool written = exportSpan(path.toStdString(), existing, info_, session_.history(), session_.calibrations(),
                                     plots_->visibleWindow(), why);
     error = QString::fromStdString(why);
     return written;

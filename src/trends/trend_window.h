@@ -3,7 +3,6 @@
 #include <QWidget>
 
 #include "record/csv_recorder.h"
-#include "trends/calibration_timeline.h"
 #include "trends/time_span.h"
 
 class QComboBox;
@@ -89,7 +88,6 @@ private:
 
     record::Session& session_;
     record::RecordingInfo info_;
-    CalibrationTimeline calibrations_;
     TrendPlots* plots_ = nullptr;
     StatisticsTable* table_ = nullptr;
     RecordingBar* recordingBar_ = nullptr;

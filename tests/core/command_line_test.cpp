@@ -85,6 +85,19 @@ TEST(CommandLine, CarriesTheLoggerOptionsAsTyped) {
     EXPECT_FALSE(c.trends);
 }
 
+// With remote control the logger may start with nothing chosen: a client
+// chooses the circuits and the recording.
+TEST(CommandLine, CarriesTheRemoteControlOptions) {
+    const CommandLine window = parseCommandLine({"--simulate", "--remote", "0.0.0.0:5025", "--remote-dir=/srv/runs"});
+    ASSERT_EQ(window.action, CommandLine::Action::Run) << window.error;
+    EXPECT_EQ(window.remote, "0.0.0.0:5025");
+    EXPECT_EQ(window.remoteDir, "/srv/runs");
+    const CommandLine logger = parseCommandLine({"--headless", "--simulate", "--remote", "5025"});
+    ASSERT_EQ(logger.action, CommandLine::Action::Run) << logger.error;
+    EXPECT_TRUE(logger.headless);
+    EXPECT_EQ(logger.remote, "5025");
+}
+
 TEST(CommandLine, RefusesOptionsThatDoNotFitTogether) {
     struct Case {
         std::vector<std::string> args;
@@ -113,6 +126,9 @@ TEST(CommandLine, RefusesOptionsThatDoNotFitTogether) {
         {{"--headless", "--gain"}, "--gain needs one of the gains 10, 12.5, 20, 25, 40, 50"},
         {{"--headless=1"}, "--headless takes no value"},
         {{"--trends=yes"}, "--trends takes no value"},
+        {{"--remote-dir", "/srv"}, "--remote-dir goes with --remote [HOST:]PORT"},
+        {{"--remote", "5025", "--remote", "5026"}, "give --remote once"},
+        {{"--remote"}, "--remote needs [HOST:]PORT, e.g. 5025"},
     };
     for (const Case& c : cases) {
         const CommandLine parsed = parseCommandLine(c.args);

@@ -10,7 +10,7 @@
 #include <random>
 
 #include "cycles.h"
-#include "record/csv_export.h"
+#include "record/span_export.h"
 #include "record/csv_recorder.h"
 #include "temp_folder.h"
 
@@ -135,8 +135,8 @@ TEST(CsvExport, SpanOfHistory) {
     // History now holds the cycles at 4, 6, 8 and 10 s; export the middle two.
     const std::string path = dir.file("span.csv");
     std::string error;
-    ASSERT_TRUE(record::exportSamples(path, record::ExistingFile::Refuse, {"usb"}, recordtest::defaultCalibration(),
-                                      history, 1, 3, error))
+    const record::CalibrationTimeline calibrations = recordtest::defaultTimeline();
+    ASSERT_TRUE(record::exportSamples(path, record::ExistingFile::Refuse, {"usb"}, history, calibrations, 1, 3, error))
         << error;
     const auto rec = record::readRecordingFile(path, error);
     ASSERT_TRUE(rec) << error;
@@ -150,11 +150,15 @@ TEST(CsvExport, SpanOfHistory) {
     EXPECT_EQ(*rec->rows[0].values[0], 1.5f);
     EXPECT_EQ(*rec->rows[1].values[1], 1.0f / 3);
 
-    EXPECT_FALSE(record::exportSamples(path, record::ExistingFile::Refuse, {"usb"}, {}, history, 0, 4, error));
+    EXPECT_FALSE(record::exportSamples(path, record::ExistingFile::Refuse, {"usb"}, history, calibrations, 0, 4, error));
     EXPECT_EQ(error, "Cannot record to " + path + ": the file already exists.");
-    EXPECT_FALSE(record::exportSamples(dir.file("none.csv"), record::ExistingFile::Refuse, {"usb"}, {}, history, 2, 2,
-                                       error));
+    EXPECT_FALSE(record::exportSamples(dir.file("none.csv"), record::ExistingFile::Refuse, {"usb"}, history,
+                                       calibrations, 2, 2, error));
     EXPECT_EQ(error, "There are no readings to export in this span.");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("none.csv")));
+    EXPECT_FALSE(record::exportSamples(dir.file("none.csv"), record::ExistingFile::Refuse, {"usb"}, history,
+                                       record::CalibrationTimeline{}, 0, 4, error));
+    EXPECT_EQ(error, "The calibration of these readings is not known, so they cannot be exported.");
     EXPECT_FALSE(std::filesystem::exists(dir.file("none.csv")));
 }
 

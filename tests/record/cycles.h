@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/panel_state.h"
+#include "record/calibration_timeline.h"
 #include "record/cycle.h"
 
 namespace recordtest {
@@ -25,6 +26,13 @@ inline record::Calibration defaultCalibration() {
     core::PanelState s;
     core::LoadDefaultCal(s);
     return record::Calibration::fromPanel(s);
+}
+
+// The default calibration in force at every time.
+inline record::CalibrationTimeline defaultTimeline() {
+    record::CalibrationTimeline timeline;
+    timeline.note(0, defaultCalibration());
+    return timeline;
 }
 
 // A cycle `seconds` after the epoch on both clocks.

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cycles.h"
-#include "record/csv_export.h"
+#include "record/span_export.h"
 #include "record/csv_reader.h"
 #include "record/session.h"
 #include "temp_folder.h"
@@ -68,7 +68,7 @@ TEST_P(MissingValues, EmptyFieldsMissedCountsAndNoTrapezoid) {
     const auto recorded = record::readRecordingFile(dir.file("r.csv"), error);
     ASSERT_TRUE(recorded) << error;
     ASSERT_TRUE(record::exportSamples(dir.file("span.csv"), record::ExistingFile::Refuse, {"simulated"},
-                                      recordtest::defaultCalibration(), session.history(), 0, 3, error))
+                                      session.history(), session.calibrations(), 0, 3, error))
         << error;
     const auto exported = record::readRecordingFile(dir.file("span.csv"), error);
     ASSERT_TRUE(exported) << error;

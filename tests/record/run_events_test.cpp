@@ -5,7 +5,7 @@
 #include <chrono>
 
 #include "cycles.h"
-#include "record/csv_export.h"
+#include "record/span_export.h"
 #include "record/csv_reader.h"
 #include "record/session.h"
 #include "temp_folder.h"
@@ -84,8 +84,8 @@ TEST(RunEvents, SpanExportMarksStretchAndRunChanges) {
     history.append(makeCycle(30, {{1, 1, 1}}, 1, 2));  // START after PAUSE
     history.append(makeCycle(90, {{1, 1, 1}}, 2, 2));  // RESET, START
     std::string error;
-    ASSERT_TRUE(record::exportSamples(dir.file("span.csv"), record::ExistingFile::Refuse, {"usb"},
-                                      recordtest::defaultCalibration(), history, 0, 4, error))
+    ASSERT_TRUE(record::exportSamples(dir.file("span.csv"), record::ExistingFile::Refuse, {"usb"}, history,
+                                      recordtest::defaultTimeline(), 0, 4, error))
         << error;
     const auto rec = record::readRecordingFile(dir.file("span.csv"), error);
     ASSERT_TRUE(rec) << error;

@@ -8,11 +8,43 @@
 
 #include "cycles.h"
 #include "record/csv_reader.h"
+#include "record/span_export.h"
 #include "temp_folder.h"
 
 namespace {
 
 using recordtest::makeCycle;
+
+// The session keeps which calibration each sample of history was computed
+// with, whoever watches: a span exported later names each row's own.
+TEST(Session, AnExportedSpanCarriesEachRowsCalibration) {
+    recordtest::TempFolder dir;
+    record::Session session(3);
+    record::Cycle c = makeCycle(0, {{1, 1, 2}});
+    session.add(c);
+    for (double t : {1.0, 2.0}) {
+        c = makeCycle(t, {{1, 1, 2}});
+        c.calibration.gain = 25;
+        session.add(c);
+    }
+    c = makeCycle(3, {{1, 1, 2}});
+    c.calibration.gain = 50;
+    session.add(c);  // the ring of three lets the first sample go
+    EXPECT_EQ(session.calibrations().changes(), 2U) << "what history no longer reaches is forgotten";
+
+    std::string error;
+    ASSERT_TRUE(record::exportSamples(dir.file("span.csv"), record::ExistingFile::Refuse, {"usb"},
+                                      session.history(), session.calibrations(), 0, 3, error))
+        << error;
+    const auto rec = record::readRecordingFile(dir.file("span.csv"), error);
+    ASSERT_TRUE(rec) << error;
+    EXPECT_EQ(rec->headerValue("Gain"), "25");
+    ASSERT_EQ(rec->rows.size(), 3U);
+    ASSERT_EQ(rec->notes.size(), 2U);
+    EXPECT_EQ(rec->notes[0].beforeRow, 2U);
+    EXPECT_EQ(rec->notes[0].text, "calibration changed from " + rec->rows[2].time);
+    EXPECT_EQ(rec->notes[1].text, "Gain: 50");
+}
 
 TEST(Session, FeedsHistoryStatisticsAndRecording) {
     recordtest::TempFolder dir;

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "record/calibration.h"
+#include "record/calibration_timeline.h"
 #include "record/csv_recorder.h"
 #include "record/history.h"
 
@@ -21,13 +21,14 @@ std::optional<RunEvent> runChangeBetween(const Sample& before, const Sample& aft
 bool addRunChange(CsvRecorder& recorder, const Sample& before, const Sample& after);
 
 // Writes the samples [first, last) of `history` to `path` as a recording of
-// their own, in the format of CsvRecorder, with `calibration` in the header
-// (samples do not carry theirs), with "#" lines where the run paused or a
-// new one began. Nothing is created for an empty span.
-// False with `error` set when the span is empty or the file cannot be
-// written; a file cut short holds whole rows only.
+// their own, in the format of CsvRecorder, each row with the calibration
+// `calibrations` says was in force for it (samples do not carry theirs), with
+// "#" lines where the run paused or a new one began. Nothing is created for
+// an empty span. False with `error` set when the span is empty, no
+// calibration is known, or the file cannot be written; a file cut short
+// holds whole rows only.
 bool exportSamples(const std::string& path, ExistingFile existing, const RecordingInfo& info,
-                   const Calibration& calibration, const History& history, std::size_t first, std::size_t last,
-                   std::string& error);
+                   const History& history, const CalibrationTimeline& calibrations, std::size_t first,
+                   std::size_t last, std::string& error);
 
 }  // namespace record

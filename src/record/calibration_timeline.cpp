@@ -1,15 +1,15 @@
-#include "trends/calibration_timeline.h"
+#include "record/calibration_timeline.h"
 
 #include <algorithm>
 
-namespace trends {
+namespace record {
 
-void CalibrationTimeline::note(double utcSeconds, const record::Calibration& calibration) {
+void CalibrationTimeline::note(double utcSeconds, const Calibration& calibration) {
     if (!entries_.empty() && entries_.back().calibration == calibration) return;
     entries_.push_back({utcSeconds, calibration});
 }
 
-const record::Calibration* CalibrationTimeline::at(double utcSeconds) const {
+const Calibration* CalibrationTimeline::at(double utcSeconds) const {
     if (entries_.empty()) return nullptr;
     // The first entry that begins after the time; the one before it is in force.
     const auto after = std::upper_bound(entries_.begin(), entries_.end(), utcSeconds,
@@ -23,4 +23,4 @@ void CalibrationTimeline::forgetBefore(double utcSeconds) {
     if (after - entries_.begin() > 1) entries_.erase(entries_.begin(), std::prev(after));
 }
 
-}  // namespace trends
+}  // namespace record

@@ -1,4 +1,4 @@
-#include "trends/calibration_timeline.h"
+#include "record/calibration_timeline.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ record::Calibration withGain(float gain) {
 }
 
 TEST(CalibrationTimeline, GivesTheCalibrationInForceAtEachTime) {
-    trends::CalibrationTimeline timeline;
+    record::CalibrationTimeline timeline;
     EXPECT_EQ(timeline.at(5), nullptr);
     timeline.note(10, withGain(10));
     timeline.note(11, withGain(10));  // no change: not kept

@@ -4,7 +4,7 @@
 
 #include "record/calibration.h"
 
-namespace trends {
+namespace record {
 
 // Which calibration the loads were computed with, over time. History samples
 // do not carry it, but an exported span names it in its header and notes a
@@ -13,10 +13,10 @@ class CalibrationTimeline {
 public:
     // The calibration of a cycle at `utcSeconds` (cycles come in time order);
     // only changes are kept.
-    void note(double utcSeconds, const record::Calibration& calibration);
+    void note(double utcSeconds, const Calibration& calibration);
     // The calibration in force at `utcSeconds`: the last one noted at or
     // before it, else the first one noted. Null before any was noted.
-    const record::Calibration* at(double utcSeconds) const;
+    const Calibration* at(double utcSeconds) const;
     // Forgets changes before `utcSeconds` except the one still in force then.
     void forgetBefore(double utcSeconds);
 
@@ -25,9 +25,9 @@ public:
 private:
     struct Entry {
         double since;
-        record::Calibration calibration;
+        Calibration calibration;
     };
     std::vector<Entry> entries_;
 };
 
-}  // namespace trends
+}  // namespace record

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "record/csv_recorder.h"
+#include "record/session.h"
+#include "remote/instrument.h"
+
+namespace acquire {
+class Acquisition;
+}
+
+namespace remote {
+
+// The instrument a server drives in the program: the run and its session,
+// the same objects the window or the logger work with.
+class RunInstrument final : public Instrument {
+public:
+    RunInstrument(acquire::Acquisition& acquisition, record::Session& session, record::RecordingInfo info);
+
+    std::string boardId() const override;
+    acquire::RunState runState() const override;
+    uint8_t runCircuits() const override;
+    uint8_t selectedCircuits() const override;
+    bool requestCircuits(uint8_t circuits) override;
+    bool requestGain(float gain) override;
+    bool requestStart() override;
+    void requestPause() override;
+    void requestReset() override;
+
+    record::Calibration calibration() const override;
+    void setCalibration(const record::Calibration& calibration) override;
+
+    const std::optional<record::Cycle>& lastCycle() const override;
+    const record::Statistics& statistics() const override;
+    void clearStatistics() override;
+
+    void startRecording(int fd, const std::string& name) override;
+    void stopRecording() override;
+    bool recording() const override;
+    uint64_t rowsWritten() const override;
+
+private:
+    acquire::Acquisition& acquisition_;
+    record::Session& session_;
+    record::RecordingInfo info_;
+};
+
+}  // namespace remote

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QObject>
+#include <QTcpServer>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "remote/commands.h"
+
+namespace remote {
+
+class Connection;
+
+// A listening socket that hands over the descriptor of each connection it
+// accepts, without wrapping it in a QTcpSocket.
+class Listener : public QTcpServer {
+    Q_OBJECT
+
+public:
+    using QTcpServer::QTcpServer;
+
+signals:
+    void accepted(qintptr descriptor);
+
+protected:
+    void incomingConnection(qintptr descriptor) override { emit accepted(descriptor); }
+};
+
+// The SCPI server: a listening socket and up to kMaxConnections clients, all
+// acting on one instrument. Lives on the thread of the run it drives.
+class Server : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int kMaxConnections = 8;
+
+    Server(Instrument& instrument, FileFolder folder, std::string version, QObject* parent = nullptr);
+    ~Server() override;
+
+    // False with `error` set (one line) when the address cannot be taken.
+    bool listen(const QHostAddress& address, quint16 port, std::string& error);
+    quint16 port() const { return server_.serverPort(); }
+
+    // Every completed cycle: answers the MEASure queries waiting for it.
+    void cycleCompleted(const record::Cycle& cycle);
+
+    int connectionCount() const { return static_cast<int>(connections_.size()); }
+    int waitingCount() const;
+
+private:
+    void accept(qintptr descriptor);
+    void refuse(qintptr descriptor);
+    void forget(Connection* connection);
+
+    Commands commands_;
+    Listener server_;
+    std::vector<Connection*> connections_;  // children of this object
+};
+
+}  // namespace remote
