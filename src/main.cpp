@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QSysInfo>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -18,6 +19,8 @@
 #include "headless/settings.h"
 #include "headless/stop_signals.h"
 #include "headless/summary.h"
+#include "link/backends/board_claim.h"
+#include "link/backends/board_listing.h"
 #include "link/backends/serial_driver.h"
 #include "link/backends/usb_driver.h"
 #include "link/controller_link.h"
@@ -25,6 +28,7 @@
 #include "measure/circuits.h"
 #include "panel/FormMain.h"
 #include "panel/fonts.h"
+#include "publish/publishers.h"
 #include "record/calibration_file.h"
 #include "remote/remote_control.h"
 #include "version.h"
@@ -45,10 +49,41 @@ std::shared_ptr<boardlink::Driver> makeDriver(const core::CommandLine& options) 
         case core::Backend::Usb:
             break;
     }
-    return std::make_shared<boardlink::UsbDriver>();
+    return std::make_shared<boardlink::UsbDriver>(boardlink::makeFtdiBus(), options.board);
 }
 
 void printProblem(const std::string& line) { std::fprintf(stderr, "currentsense: %s\n", line.c_str()); }
+
+// --list: one line per attached FTDI controller; none is status 3, as a
+// logger that finds no board ends.
+int listAttached() {
+    std::vector<boardlink::ListedBoard> boards;
+    std::string whyNot;
+    if (!boardlink::listBoards(&boardlink::makeFtdiBus, boardlink::BoardLock::defaultFolder(), boards, whyNot)) {
+        printProblem(whyNot);
+        return headless::kNoBoard;
+    }
+    if (boards.empty()) {
+        printProblem("no FTDI controller is attached");
+        return headless::kNoBoard;
+    }
+    for (const boardlink::ListedBoard& board : boards) std::printf("%s\n", boardlink::listingLine(board).c_str());
+    return 0;
+}
+
+// The publishers the options ask for, watching `acquisition`; null with a
+// line printed when one cannot work at all.
+std::unique_ptr<publish::Publishers> startPublishers(const publish::PublishSettings& settings,
+                                                     acquire::Acquisition& acquisition) {
+    auto publishers = std::make_unique<publish::Publishers>(settings, CURRENTSENSE_VERSION);
+    std::string error;
+    if (!publishers->start(error)) {
+        printProblem(error);
+        return nullptr;
+    }
+    publishers->watch(acquisition);
+    return publishers;
+}
 
 // The remote control next to the run and its session, when --remote asks for
 // it; false (the line printed) when it cannot listen.
@@ -67,15 +102,21 @@ bool startRemote(const core::CommandLine& options, acquire::Acquisition& acquisi
 }
 
 int runWindow(int argc, char** argv, const core::CommandLine& options,
-              const std::optional<record::Calibration>& calibration, std::optional<alarms::AlarmOptions> alarmOptions) {
+              const std::optional<record::Calibration>& calibration, std::optional<alarms::AlarmOptions> alarmOptions,
+              const publish::PublishSettings& publishing) {
     QApplication app(argc, argv);
     panel::registerFontSubstitutes();
     boardlink::ControllerLink link(makeDriver(options));
     acquire::Acquisition acquisition(link);
+    const std::unique_ptr<publish::Publishers> publishers = startPublishers(publishing, acquisition);
+    if (!publishers) return kUsageError;
 
     int status = 0;
     {
         app::WindowProgram program(acquisition, record::RecordingInfo{core::linkText(options)});
+        // Several windows on one machine: each says which board it drives.
+        program.form().setWindowTitle(program.form().windowTitle() + QString::fromUtf8(" \u2014 ") +
+                                      QString::fromStdString(publishing.tags.board));
         std::unique_ptr<remote::RemoteControl> remoteControl;
         if (!startRemote(options, acquisition, program.session(), remoteControl)) return kUsageError;
         if (!options.recordPath.empty()) {
@@ -102,7 +143,7 @@ int runWindow(int argc, char** argv, const core::CommandLine& options,
 }
 
 int runHeadless(int argc, char** argv, const core::CommandLine& options, std::optional<record::Calibration> calibration,
-                std::optional<alarms::AlarmOptions> alarmOptions) {
+                std::optional<alarms::AlarmOptions> alarmOptions, const publish::PublishSettings& publishing) {
     std::string error;
     const std::optional<headless::Settings> settings = headless::readSettings(options, error);
     if (!settings) {
@@ -118,11 +159,15 @@ int runHeadless(int argc, char** argv, const core::CommandLine& options, std::op
     QCoreApplication app(argc, argv);
     boardlink::ControllerLink link(makeDriver(options));
     acquire::Acquisition acquisition(link);
+    const std::unique_ptr<publish::Publishers> publishers = startPublishers(publishing, acquisition);
+    if (!publishers) return kUsageError;
     headless::Logger logger(acquisition, *settings, std::move(calibration));
     if (alarmOptions) logger.armAlarms(std::move(*alarmOptions));
     std::unique_ptr<remote::RemoteControl> remoteControl;
     if (!startRemote(options, acquisition, logger.session(), remoteControl)) return kUsageError;
     const headless::ExitStatus status = logger.run(stops);
+    // The queued cycles go out and the status says offline before the end.
+    publishers->stop();
     if (status != headless::kFinished && status != headless::kAlarmFired) {
         printProblem(logger.problem());
         return status;
@@ -136,8 +181,7 @@ int runHeadless(int argc, char** argv, const core::CommandLine& options, std::op
     }
     std::fputs(headless::summaryText(session.statistics(), circuits, recording).c_str(), stderr);
     if (const uint64_t dropped = logger.alarmEventsDropped(); dropped > 0) {
-        std::fprintf(stderr, "(%llu earlier alarm events not listed)\n",
-                     static_cast<unsigned long long>(dropped));
+        std::fprintf(stderr, "(%llu earlier alarm events not listed)\n", static_cast<unsigned long long>(dropped));
     }
     for (const alarms::Event& event : logger.alarmEvents())
         std::fprintf(stderr, "%s\n", alarms::eventText(event).c_str());
@@ -175,6 +219,25 @@ int main(int argc, char** argv) {
         calibration = std::move(load.calibration);
     }
 
+    if (options.list) return listAttached();
+    std::string publishError;
+    const std::optional<publish::PublishSettings> publishing =
+        publish::readPublishSettings(options, {QSysInfo::machineHostName().toStdString(), publish::boardName(options)},
+                                     &publish::processEnvironment, publishError);
+    if (!publishing) {
+        printProblem(publishError);
+        return kUsageError;
+    }
+    // Held until the program ends, so that no second program drives the board.
+    boardlink::BoardLock boardLock;
+    if (options.backend != core::Backend::Simulated) {
+        const std::string refusal = boardlink::claimBoard(options.board, options.port, boardLock);
+        if (!refusal.empty()) {
+            printProblem(refusal);
+            return options.headless ? headless::kNoBoard : 1;
+        }
+    }
+
     std::optional<alarms::AlarmOptions> alarmOptions;
     if (!options.alarmsPath.empty()) {
         std::string error;
@@ -185,6 +248,8 @@ int main(int argc, char** argv) {
         }
     }
 
-    if (options.headless) return runHeadless(argc, argv, options, std::move(calibration), std::move(alarmOptions));
-    return runWindow(argc, argv, options, calibration, std::move(alarmOptions));
+    if (options.headless) {
+        return runHeadless(argc, argv, options, std::move(calibration), std::move(alarmOptions), *publishing);
+    }
+    return runWindow(argc, argv, options, calibration, std::move(alarmOptions), *publishing);
 }

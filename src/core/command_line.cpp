@@ -12,7 +12,9 @@ struct OwnOption {
 };
 
 std::string chooseLink(CommandLine& result, Backend backend, const std::string& port) {
-    if (result.backend != Backend::Usb) return "choose one link: --simulate or --port, once";
+    if (result.backend != Backend::Usb || !result.board.empty()) {
+        return "choose one link: --simulate, --port or --board, once";
+    }
     result.backend = backend;
     result.port = port;
     return {};
@@ -30,10 +32,23 @@ std::string setFlagOnce(bool& flag, const char* name) {
     return {};
 }
 
+// Secrets never come from the command line, where every user of the machine
+// can read them in the process list: refused with where they go instead.
+std::string refuseSecret(const char* name, const char* variable) {
+    return std::string(name) + " is refused: a secret on the command line is visible to every user; set " + variable +
+           " in the environment instead";
+}
+
 const OwnOption kOwnOptions[] = {
     {"--simulate", nullptr, [](CommandLine& r, const std::string&) { return chooseLink(r, Backend::Simulated, {}); }},
     {"--port", "a device path",
      [](CommandLine& r, const std::string& path) { return chooseLink(r, Backend::Serial, path); }},
+    {"--board", "an FTDI serial number (see --list)",
+     [](CommandLine& r, const std::string& v) {
+         if (r.backend != Backend::Usb) return std::string("choose one link: --simulate, --port or --board, once");
+         return takeValueOnce(r.board, "--board", v);
+     }},
+    {"--list", nullptr, [](CommandLine& r, const std::string&) { return setFlagOnce(r.list, "--list"); }},
     {"--record", "a file name (- for standard output)",
      [](CommandLine& r, const std::string& v) { return takeValueOnce(r.recordPath, "--record", v); }},
     {"--calibration", "a file name",
@@ -60,14 +75,44 @@ const OwnOption kOwnOptions[] = {
      [](CommandLine& r, const std::string& v) { return takeValueOnce(r.minFree, "--min-free", v); }},
     {"--fail-on-alarm", nullptr,
      [](CommandLine& r, const std::string&) { return setFlagOnce(r.failOnAlarm, "--fail-on-alarm"); }},
+    {"--mqtt", "a broker URL such as mqtt://host:1883",
+     [](CommandLine& r, const std::string& v) { return takeValueOnce(r.mqttUrl, "--mqtt", v); }},
+    {"--mqtt-ca", "a CA certificate file",
+     [](CommandLine& r, const std::string& v) { return takeValueOnce(r.mqttCa, "--mqtt-ca", v); }},
+    {"--mqtt-user", "a user name",
+     [](CommandLine& r, const std::string& v) { return takeValueOnce(r.mqttUser, "--mqtt-user", v); }},
+    {"--mqtt-topic", "a topic root such as lab/rack1/board7",
+     [](CommandLine& r, const std::string& v) { return takeValueOnce(r.mqttTopic, "--mqtt-topic", v); }},
+    {"--mqtt-queue", "a number of cycles",
+     [](CommandLine& r, const std::string& v) { return takeValueOnce(r.mqttQueue, "--mqtt-queue", v); }},
+    {"--mqtt-password", nullptr,
+     [](CommandLine&, const std::string&) { return refuseSecret("--mqtt-password", "CURRENTSENSE_MQTT_PASSWORD"); }},
+    {"--influx", "a database write URL such as http://host:8428/write",
+     [](CommandLine& r, const std::string& v) { return takeValueOnce(r.influxUrl, "--influx", v); }},
+    {"--influx-token", nullptr,
+     [](CommandLine&, const std::string&) { return refuseSecret("--influx-token", "CURRENTSENSE_INFLUX_TOKEN"); }},
     {"--remote", "[HOST:]PORT, e.g. 5025",
      [](CommandLine& r, const std::string& v) { return takeValueOnce(r.remote, "--remote", v); }},
     {"--remote-dir", "a folder",
      [](CommandLine& r, const std::string& v) { return takeValueOnce(r.remoteDir, "--remote-dir", v); }},
 };
 
+std::string checkPublishing(const CommandLine& c) {
+    if (!c.mqttUrl.empty()) return {};
+    const char* mqttOnly = !c.mqttCa.empty()      ? "--mqtt-ca"
+                           : !c.mqttUser.empty()  ? "--mqtt-user"
+                           : !c.mqttTopic.empty() ? "--mqtt-topic"
+                           : !c.mqttQueue.empty() ? "--mqtt-queue"
+                                                  : nullptr;
+    return mqttOnly ? std::string(mqttOnly) + " belongs to --mqtt URL" : std::string();
+}
+
 // Whether the options given fit together; the first misfit, or nothing.
 std::string checkCombination(const CommandLine& c) {
+    if (std::string error = checkPublishing(c); !error.empty()) return error;
+    if (c.list && (c.backend != Backend::Usb || !c.board.empty() || c.headless || !c.recordPath.empty())) {
+        return "--list goes alone: it prints the attached controllers and ends";
+    }
     if (c.alarmsPath.empty()) {
         const char* alarmsOnly = !c.preCycles.empty()    ? "--pre"
                                  : !c.postCycles.empty() ? "--post"
@@ -174,7 +219,11 @@ std::string takeOwnOption(const OwnOption& option, const Split& split, const std
                           std::size_t& i, CommandLine& result) {
     std::string value;
     if (!option.valueName) {
-        if (split.hasInlineValue) return split.name + " takes no value";
+        if (split.hasInlineValue) {
+            // An option that refuses a secret says why, whatever follows it.
+            const std::string refused = option.apply(result, {});
+            return refused.empty() ? split.name + " takes no value" : refused;
+        }
     } else {
         if (split.hasInlineValue) {
             value = split.inlineValue;
@@ -242,6 +291,11 @@ std::string usageText(const std::string& programName) {
            "  (no option)         the board on USB: the first FTDI controller attached\n"
            "  --port PATH         the board's controller as a serial port, e.g. /dev/ttyUSB0\n"
            "  --simulate          a simulated EVK21 board built into the program\n"
+           "  --board SERIAL      the board on USB whose FTDI controller has this serial\n"
+           "                      number; a board another program uses is refused\n"
+           "  --list              print the attached FTDI controllers, whether an EVK21\n"
+           "                      board answers on each (one not in use), and end\n"
+           "                      (status 3 when there is none)\n"
            "\n"
            "Window:\n"
            "  --record FILE       record the readings to a CSV file from the first START\n"
@@ -281,6 +335,20 @@ std::string usageText(const std::string& programName) {
            "  6 an alarm fired (--fail-on-alarm).\n"
            "  A failure prints one line on stderr.\n"
            "\n"
+           "Publishing (window and logger; a collector that is away never slows a run):\n"
+           "  --mqtt URL          publish each cycle to an MQTT broker: mqtt://host[:1883]\n"
+           "                      or mqtts://host[:8883] (TLS)\n"
+           "  --mqtt-ca FILE      the CA certificate a TLS broker is checked against\n"
+           "  --mqtt-user NAME    log in as NAME; the password only from the environment\n"
+           "                      variable CURRENTSENSE_MQTT_PASSWORD\n"
+           "  --mqtt-topic ROOT   topics ROOT/cycle and ROOT/status (default\n"
+           "                      currentsense/<hostname>/<board>)\n"
+           "  --mqtt-queue N      cycles kept while the broker is away (default 100000);\n"
+           "                      beyond that the oldest are dropped and counted\n"
+           "  --influx URL        write to a time-series database: http://host:8428/write,\n"
+           "                      http://host:8086/write?db=DB or .../api/v2/write?org=O&bucket=B\n"
+           "                      (token from CURRENTSENSE_INFLUX_TOKEN)\n"
+           "\n"
            "Remote control (window and headless logger):\n"
            "  --remote [HOST:]PORT  answer SCPI commands over TCP on PORT (5025 by\n"
            "                      convention); HOST is 127.0.0.1 unless given. Any other\n"
@@ -317,7 +385,7 @@ std::string linkText(const CommandLine& options) {
         case Backend::Usb:
             break;
     }
-    return "usb";
+    return options.board.empty() ? "usb" : "usb " + options.board;
 }
 
 }  // namespace core

@@ -13,6 +13,8 @@ struct CommandLine {
     Action action = Action::Run;
     Backend backend = Backend::Usb;
     std::string port;   // Serial only
+    std::string board;  // Usb only: the controller's FTDI serial number (--board); "" the first one
+    bool list = false;  // --list: print the attached controllers and end
     std::string error;  // Error only: one line, without the program name
 
     // Window and headless logger. Empty: not given.
@@ -24,6 +26,15 @@ struct CommandLine {
     std::string postCycles;       // and after it
     std::string remote;           // [HOST:]PORT of the remote control, as typed
     std::string remoteDir;        // the folder remote file names are relative to
+
+    // Publishing, window and logger; kept as typed (publish::readSettings
+    // reads them). Empty: not given.
+    std::string mqttUrl;
+    std::string mqttCa;
+    std::string mqttUser;
+    std::string mqttTopic;
+    std::string mqttQueue;
+    std::string influxUrl;
 
     // Headless logger only. The values are kept as typed: reading them
     // belongs to the logger (headless::readSettings), which knows their forms.

@@ -97,6 +97,37 @@ class FtdiBus final : public UsbBus {
 public:
     Opened open(int index) override { return openWith(index, AUTO_DETACH_SIO_MODULE); }
 
+    bool list(std::vector<Attached>& attached, std::string& whyNot) override {
+        attached.clear();
+        ftdi_context* ctx = ftdi_new();
+        if (!ctx) {
+            whyNot = "out of memory";
+            return false;
+        }
+        ftdi_device_list* found = nullptr;
+        const int n = ftdi_usb_find_all(ctx, &found, 0, 0);
+        if (n < 0) whyNot = std::string("cannot list USB devices (") + ftdi_get_error_string(ctx) + ")";
+        for (ftdi_device_list* entry = found; n > 0 && entry; entry = entry->next) {
+            Attached a;
+            char manufacturer[128] = "";
+            char description[128] = "";
+            char serial[128] = "";
+            // Reading the strings needs the device node; without the udev rule
+            // they stay empty and the place on the bus still tells them apart.
+            if (ftdi_usb_get_strings2(ctx, entry->dev, manufacturer, sizeof manufacturer, description,
+                                      sizeof description, serial, sizeof serial) == 0) {
+                a.serial = serial;
+                a.description = description;
+            }
+            a.bus = libusb_get_bus_number(entry->dev);
+            a.address = libusb_get_device_address(entry->dev);
+            attached.push_back(std::move(a));
+        }
+        if (found) ftdi_list_free(&found);
+        ftdi_free(ctx);
+        return n >= 0;
+    }
+
     void giveBackToKernel() override {
         // The interface is free (nobody holds it between exchanges): claim
         // it once more without detaching, release it and let the kernel bind.
@@ -145,15 +176,34 @@ private:
 
 }  // namespace
 
+int findSerial(UsbBus& bus, const std::string& serial, std::string& whyNot) {
+    std::vector<UsbBus::Attached> attached;
+    if (!bus.list(attached, whyNot)) return -1;
+    for (std::size_t i = 0; i < attached.size(); ++i) {
+        if (attached[i].serial == serial) return static_cast<int>(i);
+    }
+    whyNot = "no FTDI controller with the serial number " + serial + " is attached";
+    return -1;
+}
+
 std::unique_ptr<UsbBus> makeFtdiBus() { return std::make_unique<FtdiBus>(); }
 
-UsbDriver::UsbDriver(std::unique_ptr<UsbBus> bus) : bus_(std::move(bus)) {}
+UsbDriver::UsbDriver(std::unique_ptr<UsbBus> bus, std::string serial)
+    : bus_(std::move(bus)), serial_(std::move(serial)) {}
 
 UsbDriver::~UsbDriver() {
     if (tookFromKernel_) bus_->giveBackToKernel();
 }
 
 std::unique_ptr<Device> UsbDriver::open(int index) {
+    if (!serial_.empty()) {
+        std::string whyNot;
+        index = findSerial(*bus_, serial_, whyNot);
+        if (index < 0) {
+            noteOpen(whyNot);
+            return makeDeadDevice();
+        }
+    }
     UsbBus::Opened opened = bus_->open(index);
     if (!opened.device) {
         noteOpen(opened.whyNot);

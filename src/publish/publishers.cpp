@@ -1,0 +1,59 @@
+#include "publish/publishers.h"
+
+#include "publish/reading.h"
+
+namespace publish {
+namespace {
+
+// Long enough to empty a queue of a short outage over loopback or a lab
+// network, short enough that a service stop does not hit systemd's timeout.
+constexpr std::chrono::seconds kFlushAtEnd{5};
+
+}  // namespace
+
+Publishers::Publishers(PublishSettings settings, std::string version) {
+    if (settings.mqtt) {
+        Status status;
+        status.state = "choosing";
+        status.board = settings.tags.board;
+        status.version = std::move(version);
+        status.sinceUtcMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count();
+        mqtt_ = std::make_unique<MqttPublisher>(std::move(*settings.mqtt), settings.tags, std::move(status));
+    }
+    if (settings.database)
+        database_ = std::make_unique<DatabasePublisher>(std::move(*settings.database), settings.tags);
+}
+
+Publishers::~Publishers() { stop(); }
+
+bool Publishers::start(std::string& error) {
+    if (mqtt_ && !mqtt_->start(error)) return false;
+    if (database_) database_->start();
+    return true;
+}
+
+void Publishers::publish(const record::Cycle& cycle) {
+    if (empty()) return;
+    const Reading reading = Reading::of(cycle);
+    if (mqtt_) mqtt_->publish(reading);
+    if (database_) database_->publish(reading);
+}
+
+void Publishers::setState(const std::string& state, std::chrono::system_clock::time_point since) {
+    if (mqtt_) mqtt_->setState(state, since);
+}
+
+void Publishers::setBoardId(const std::string& id) {
+    if (mqtt_) mqtt_->setBoardId(id);
+}
+
+void Publishers::stop() {
+    if (stopped_) return;
+    stopped_ = true;
+    if (database_) database_->stop(kFlushAtEnd);
+    if (mqtt_) mqtt_->stop(kFlushAtEnd);
+}
+
+}  // namespace publish

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QObject>
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "publish/publish_settings.h"
+
+namespace acquire {
+class Acquisition;
+}
+namespace record {
+struct Cycle;
+}
+
+namespace publish {
+
+// The publishers of one program, as the options asked for them: one place
+// the run's watcher hands cycles and states to, for the window and the logger
+// alike.
+class Publishers {
+public:
+    Publishers(PublishSettings settings, std::string version);
+    // Ends in order (stop()) if that has not happened.
+    ~Publishers();
+    Publishers(const Publishers&) = delete;
+    Publishers& operator=(const Publishers&) = delete;
+
+    // False, with one line, where a publisher cannot work at all.
+    bool start(std::string& error);
+    bool empty() const { return !mqtt_ && !database_; }
+
+    // Publishes what `acquisition` does from now on: each cycle, each change
+    // of the run's state and the board's identification. The connections end
+    // with this object; `acquisition` may outlive it.
+    void watch(acquire::Acquisition& acquisition);
+
+    // The collect path: queues only.
+    void publish(const record::Cycle& cycle);
+    // "acquiring", "paused", "choosing".
+    void setState(const std::string& state, std::chrono::system_clock::time_point since);
+    void setBoardId(const std::string& id);
+
+    // The orderly end: delivers what is queued (a few seconds at most) and
+    // says offline. One warning line for what could not be delivered.
+    void stop();
+
+    const MqttPublisher* mqtt() const { return mqtt_.get(); }
+    const DatabasePublisher* database() const { return database_.get(); }
+
+private:
+    std::unique_ptr<MqttPublisher> mqtt_;
+    std::unique_ptr<DatabasePublisher> database_;
+    bool stopped_ = false;
+    QObject watcher_;  // the context of the connections watch() makes
+};
+
+}  // namespace publish

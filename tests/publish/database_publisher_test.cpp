@@ -1,0 +1,136 @@
+// The database publisher against a real VictoriaMetrics started on a free
+// port: what it exports afterwards is what was published; a database that is
+// away at first gets the queue once it is up.
+
+#include "publish/database_publisher.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <map>
+#include <thread>
+
+#include "measure/limits.h"
+#include "record/cycle.h"
+#include "server_process.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const publish::Tags kTags{"testhost", "board 7"};
+const int64_t kStartMs = 1797162000000;
+
+publish::Reading readingAt(int index) {
+    record::Cycle c;
+    c.utc = std::chrono::system_clock::time_point(std::chrono::milliseconds(kStartMs + 1000LL * index));
+    c.chosen = 0b100001;  // circuits 1 and 6
+    c.loads[0] = {0.5f + 0.001f * static_cast<float>(index), 3.3f, measure::kGreen, measure::kGreen};
+    c.loads[5] = {1.25f, 12.0f, measure::kYellow, measure::kRed};
+    c.loads[5].voltageMissing = index % 3 == 0;
+    return publish::Reading::of(c);
+}
+
+// One HTTP exchange on the test's own thread.
+std::string httpGet(const std::string& url) {
+    QNetworkAccessManager network;
+    QNetworkReply* reply = network.get(QNetworkRequest(QUrl(QString::fromStdString(url))));
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    reply->deleteLater();
+    return reply->readAll().toStdString();
+}
+
+// The export as (metric name, circuit, ms) -> value.
+using Points = std::map<std::tuple<std::string, std::string, int64_t>, double>;
+
+Points exported(const publishtest::TimeSeriesDatabase& db) {
+    httpGet(db.url("/internal/force_flush"));
+    const std::string text = httpGet(db.url("/api/v1/export?match[]=%7B__name__%3D~%22currentsense_.*%22%7D&start=0"));
+    Points points;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = text.find('\n', at);
+        const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(text.substr(at, end - at))).object();
+        at = end == std::string::npos ? text.size() : end + 1;
+        const QJsonObject m = o["metric"].toObject();
+        if (m["host"].toString() != "testhost" || m["board"].toString() != "board 7") continue;
+        const QJsonArray values = o["values"].toArray();
+        const QJsonArray times = o["timestamps"].toArray();
+        for (int i = 0; i < values.size(); ++i) {
+            points[{m["__name__"].toString().toStdString(), m["circuit"].toString().toStdString(),
+                    static_cast<int64_t>(times[i].toDouble())}] = values[i].toDouble();
+        }
+    }
+    return points;
+}
+
+TEST(DatabasePublisher, TheDatabaseHoldsWhatWasPublishedEvenWhenItCameUpLate) {
+    int argc = 1;
+    char name[] = "tests_publish";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    publishtest::TimeSeriesDatabase db;  // not up yet
+    std::string error;
+    const auto target = publish::parseDatabaseUrl(db.url("/write"), error);
+    ASSERT_TRUE(target) << error;
+    publish::DatabasePublisher pub({*target, "", 1000}, kTags);
+    pub.start();
+    for (int i = 0; i < 20; ++i) pub.publish(readingAt(i));
+    std::this_thread::sleep_for(1500ms);  // at least one write has failed by now
+    db.start();
+    for (int i = 20; i < 40; ++i) pub.publish(readingAt(i));
+    pub.stop(20s);
+    EXPECT_EQ(pub.dropped(), 0u);
+    EXPECT_EQ(pub.written(), 40u);
+
+    const Points points = exported(db);
+    for (int i = 0; i < 40; ++i) {
+        const int64_t ms = kStartMs + 1000LL * i;
+        const std::string what = "cycle " + std::to_string(i);
+        EXPECT_FLOAT_EQ(points.at({"currentsense_current_a", "1", ms}), 0.5f + 0.001f * static_cast<float>(i)) << what;
+        EXPECT_FLOAT_EQ(points.at({"currentsense_voltage_v", "1", ms}), 3.3f) << what;
+        EXPECT_FLOAT_EQ(points.at({"currentsense_current_a", "6", ms}), 1.25f) << what;
+        // A missing voltage was never written.
+        EXPECT_EQ(points.count({"currentsense_voltage_v", "6", ms}), i % 3 == 0 ? 0u : 1u) << what;
+    }
+}
+
+TEST(DatabaseUrl, TakesWriteEndpointsAndRefusesTheRest) {
+    struct Case {
+        const char* url;
+        const char* result;  // the URL written to, or a piece of the error
+        bool ok;
+        bool v2;
+    } cases[] = {
+        {"http://127.0.0.1:8428", "http://127.0.0.1:8428/write", true, false},
+        {"http://db.lab:8086/write?db=lab", "http://db.lab:8086/write?db=lab", true, false},
+        {"https://db.lab/api/v2/write?org=o&bucket=b", "https://db.lab/api/v2/write?org=o&bucket=b", true, true},
+        {"ftp://db.lab/write", "must be http", false, false},
+        {"db.lab:8086", "must be http", false, false},
+        {"http://user:secret@db.lab/write", "CURRENTSENSE_INFLUX_TOKEN", false, false},
+        {"http://db.lab/query", "must end in /write", false, false},
+        {"http:///write", "no host", false, false},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const auto t = publish::parseDatabaseUrl(c.url, error);
+        ASSERT_EQ(t.has_value(), c.ok) << c.url << ": " << error;
+        if (c.ok) {
+            EXPECT_EQ(t->url, c.result);
+            EXPECT_EQ(t->v2, c.v2) << c.url;
+        } else {
+            EXPECT_NE(error.find(c.result), std::string::npos) << c.url << ": " << error;
+            EXPECT_EQ(error.find("secret"), std::string::npos) << error;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,234 @@
+// The MQTT publisher against a real mosquitto broker started on a free port:
+// what a subscriber receives, the retained status and its last will, a broker
+// that is away at the start or goes away in the middle.
+
+#include "publish/mqtt_publisher.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QtGlobal>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "measure/limits.h"
+#include "record/cycle.h"
+#include "server_process.h"
+#include "subscriber.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using publishtest::Message;
+
+const publish::Tags kTags{"testhost", "sim"};
+const std::string kRoot = "currentsense/testhost/sim";
+
+publish::Reading readingAt(int64_t index) {
+    record::Cycle c;
+    c.utc = std::chrono::system_clock::time_point(std::chrono::seconds(1797162000) + std::chrono::milliseconds(index));
+    c.chosen = 0b101;
+    c.loads[0] = {0.001f * static_cast<float>(index), 3.3f, measure::kGreen, measure::kGreen};
+    c.loads[2] = {1.5f, 12.0f, measure::kYellow, measure::kRed};
+    return publish::Reading::of(c);
+}
+
+std::string linesOf(int64_t index) {
+    std::string s;
+    publish::appendLines(s, readingAt(index), kTags);
+    return s;
+}
+
+publish::MqttSettings settingsFor(int port, std::size_t queueLimit = 100000) {
+    publish::MqttSettings s;
+    s.broker = {"127.0.0.1", port, false};
+    s.clientId = "currentsense-testhost-sim";
+    s.topicRoot = kRoot;
+    s.queueLimit = queueLimit;
+    return s;
+}
+
+publish::Status statusOf(const std::string& state) {
+    publish::Status s;
+    s.state = state;
+    s.board = "sim";
+    s.version = "0.1.0";
+    return s;
+}
+
+std::size_t countOn(const std::vector<Message>& ms, const std::string& topic) {
+    std::size_t n = 0;
+    for (const Message& m : ms) n += m.topic == topic ? 1 : 0;
+    return n;
+}
+
+bool lastStatusSays(const std::vector<Message>& ms, const std::string& text) {
+    for (auto it = ms.rbegin(); it != ms.rend(); ++it) {
+        if (it->topic == kRoot + "/status") return it->payload.find(text) != std::string::npos;
+    }
+    return false;
+}
+
+TEST(MqttPublisher, SubscriberReceivesEachCycleAsLinesAndTheStatus) {
+    publishtest::Broker broker;
+    broker.start();
+    publishtest::Subscriber sub(broker.port(), kRoot + "/#");
+    {
+        publish::MqttPublisher pub(settingsFor(broker.port()), kTags, statusOf("choosing"));
+        std::string error;
+        ASSERT_TRUE(pub.start(error)) << error;
+        pub.setBoardId("QZA4480");
+        pub.setState("acquiring", std::chrono::system_clock::time_point(std::chrono::seconds(1797162000)));
+        for (int i = 0; i < 50; ++i) pub.publish(readingAt(i));
+        ASSERT_TRUE(sub.waitFor([](auto& ms) { return countOn(ms, kRoot + "/cycle") == 50; }, 10s));
+        ASSERT_TRUE(sub.waitFor([](auto& ms) { return lastStatusSays(ms, "\"acquiring\""); }, 5s));
+        pub.stop(5s);
+        EXPECT_EQ(pub.dropped(), 0u);
+    }
+    const auto cycles = sub.payloads(kRoot + "/cycle");
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(cycles[static_cast<std::size_t>(i)], linesOf(i)) << i;
+    ASSERT_TRUE(sub.waitFor([](auto& ms) { return lastStatusSays(ms, "\"offline\""); }, 5s));
+    const std::string acquiring = [&] {
+        for (const Message& m : sub.messages()) {
+            if (m.payload.find("\"acquiring\"") != std::string::npos) return m.payload;
+        }
+        return std::string();
+    }();
+    EXPECT_NE(acquiring.find("\"id\":\"QZA4480\""), std::string::npos) << acquiring;
+    EXPECT_NE(acquiring.find("\"since\":\"2026-12-13T"), std::string::npos) << acquiring;
+    EXPECT_NE(acquiring.find("\"board\":\"sim\""), std::string::npos) << acquiring;
+
+    // The status is retained: a collector that comes later learns it at once.
+    publishtest::Subscriber late(broker.port(), kRoot + "/status");
+    ASSERT_TRUE(late.waitFor([](auto& ms) { return !ms.empty(); }, 5s));
+    EXPECT_TRUE(late.messages().front().retained);
+    EXPECT_NE(late.messages().front().payload.find("\"offline\""), std::string::npos);
+}
+
+TEST(MqttPublisher, ABrokerAwayAtTheStartGetsTheQueuedCyclesInOrderOnceItAnswers) {
+    publishtest::Broker broker;  // not started yet: the port is closed
+    publish::MqttPublisher pub(settingsFor(broker.port()), kTags, statusOf("acquiring"));
+    std::string error;
+    ASSERT_TRUE(pub.start(error)) << error;  // unreachable is no error: queue and retry
+    for (int i = 0; i < 30; ++i) pub.publish(readingAt(i));
+    EXPECT_EQ(pub.queued(), 30u);
+    broker.start();
+    publishtest::Subscriber sub(broker.port(), kRoot + "/cycle");
+    // The publisher's first retry comes a second or two after the start.
+    ASSERT_TRUE(sub.waitFor([](auto& ms) { return ms.size() >= 30; }, 20s)) << sub.messages().size();
+    const auto cycles = sub.payloads(kRoot + "/cycle");
+    ASSERT_EQ(cycles.size(), 30u);
+    for (int i = 0; i < 30; ++i) EXPECT_EQ(cycles[static_cast<std::size_t>(i)], linesOf(i)) << i;
+    pub.stop(5s);
+    EXPECT_EQ(pub.dropped(), 0u);
+}
+
+// A broker killed mid-run and started again: every cycle is received exactly
+// once, or was dropped from the full queue and counted; none is lost unseen.
+TEST(MqttPublisher, ABrokerKilledAndRestartedLosesNothingUncounted) {
+    publishtest::Broker broker;
+    broker.start();
+    publishtest::Subscriber sub(broker.port(), kRoot + "/cycle");
+    constexpr std::size_t kLimit = 40;
+    publish::MqttPublisher pub(settingsFor(broker.port(), kLimit), kTags, statusOf("acquiring"));
+    std::string error;
+    ASSERT_TRUE(pub.start(error)) << error;
+    int64_t sent = 0;
+    auto publishFor = [&](std::chrono::milliseconds span) {
+        const auto end = std::chrono::steady_clock::now() + span;
+        while (std::chrono::steady_clock::now() < end) {
+            pub.publish(readingAt(sent++));
+            std::this_thread::sleep_for(10ms);
+        }
+    };
+    publishFor(1s);
+    broker.kill();
+    publishFor(2500ms);  // far more than the queue holds
+    broker.start();
+    publishFor(1s);
+    pub.stop(20s);
+
+    ASSERT_TRUE(
+        sub.waitFor([&](auto& ms) { return ms.size() + pub.dropped() >= static_cast<std::size_t>(sent); }, 10s));
+    std::set<std::string> seen;
+    std::size_t duplicates = 0;
+    for (const std::string& p : sub.payloads(kRoot + "/cycle")) duplicates += seen.insert(p).second ? 0 : 1;
+    // QoS 1 is "at least once" on each hop: the restarted broker hands the
+    // subscriber again what it had sent but not yet seen acknowledged when it
+    // was killed (its persistent session). Those are the same lines with the
+    // same time, one point in a database; more than one window's worth would
+    // be a publisher sending twice.
+    EXPECT_LE(duplicates, static_cast<std::size_t>(publish::MqttPublisher::kInFlight));
+    EXPECT_GT(pub.dropped(), 0u);  // the outage outlasted the queue
+    EXPECT_EQ(seen.size() + pub.dropped(), static_cast<std::size_t>(sent))
+        << "sent " << sent << ", received " << seen.size() << ", dropped " << pub.dropped();
+    // What survived was sent oldest first: the last cycle came last.
+    EXPECT_EQ(sub.payloads(kRoot + "/cycle").back(), linesOf(sent - 1));
+}
+
+}  // namespace
+
+namespace {
+
+// The publishers' warning lines, caught while it lives.
+class WarningLines {
+public:
+    WarningLines() { previous_ = qInstallMessageHandler(&WarningLines::take); }
+    ~WarningLines() { qInstallMessageHandler(previous_); }
+    static std::vector<std::string> lines() {
+        std::lock_guard<std::mutex> lock(mutex());
+        return store();
+    }
+
+private:
+    static void take(QtMsgType, const QMessageLogContext&, const QString& text) {
+        std::lock_guard<std::mutex> lock(mutex());
+        store().push_back(text.toStdString());
+    }
+    static std::mutex& mutex() {
+        static std::mutex m;
+        return m;
+    }
+    static std::vector<std::string>& store() {
+        static std::vector<std::string> s;
+        return s;
+    }
+    QtMessageHandler previous_;
+};
+
+// TLS: a broker whose certificate the given CA signed is reached; one that
+// the CA did not sign is refused with one line that says it was TLS.
+TEST(MqttPublisher, TlsWithTheRightCaAndOneClearLineWithAWrongOne) {
+    publishtest::Broker broker(true);
+    broker.start();
+    publishtest::Subscriber sub(broker.port(), kRoot + "/cycle", broker.caFile());
+    for (const bool rightCa : {true, false}) {
+        WarningLines warnings;
+        publish::MqttSettings settings = settingsFor(broker.port());
+        settings.broker.tls = true;
+        settings.caFile = rightCa ? broker.caFile() : broker.otherCaFile();
+        publish::MqttPublisher pub(settings, kTags, statusOf("acquiring"));
+        std::string error;
+        ASSERT_TRUE(pub.start(error)) << error;
+        pub.publish(readingAt(rightCa ? 1 : 2));
+        if (rightCa) {
+            ASSERT_TRUE(sub.waitFor([](auto& ms) { return ms.size() == 1; }, 10s));
+            pub.stop(5s);
+            EXPECT_EQ(sub.payloads(kRoot + "/cycle").front(), linesOf(1));
+            EXPECT_TRUE(WarningLines::lines().empty()) << WarningLines::lines().front();
+            continue;
+        }
+        std::this_thread::sleep_for(6s);  // past the first answer's wait
+        const auto lines = WarningLines::lines();
+        ASSERT_EQ(lines.size(), 1u) << lines.back();
+        EXPECT_NE(
+            lines.front().find("TLS with the MQTT broker at 127.0.0.1:" + std::to_string(broker.port()) + " failed: "),
+            std::string::npos)
+            << lines.front();
+        EXPECT_NE(lines.front().find("certificate verify failed"), std::string::npos) << lines.front();
+        EXPECT_EQ(sub.messages().size(), 1u);
+    }
+}
+
+}  // namespace
