@@ -18,8 +18,8 @@
 #include "link/controller_link.h"
 #include "link/sim/simulated_driver.h"
 #include "panel/FormMain.h"
-#include "panel/form_view.h"
 #include "panel/fonts.h"
+#include "panel/form_view.h"
 
 namespace bench {
 
@@ -77,7 +77,8 @@ inline double residentMiB() {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) return static_cast<double>(std::strtol(line.c_str() + 6, nullptr, 10)) / 1024.0;
+        if (line.rfind("VmRSS:", 0) == 0)
+            return static_cast<double>(std::strtol(line.c_str() + 6, nullptr, 10)) / 1024.0;
     }
     return -1;
 }

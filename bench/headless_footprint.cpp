@@ -132,8 +132,8 @@ int main(int argc, char** argv) {
                 static_cast<long long>(kSettle.count()));
     std::printf("  CPU            %.3f %% of one core (%.2f s user+system; start-up %.1f %% over the settling)\n",
                 cpuPercent, cpuAtEnd - cpuAtSettle, startPercent);
-    std::printf("  resident       %.1f MB at the end (%ld KiB; %ld KiB after settling), peak %.1f MB (%ld KiB)\n", rssMB,
-                rssKiB, rssAtSettleKiB, peakMB, peakKiB);
+    std::printf("  resident       %.1f MB at the end (%ld KiB; %ld KiB after settling), peak %.1f MB (%ld KiB)\n",
+                rssMB, rssKiB, rssAtSettleKiB, peakMB, peakKiB);
     std::printf("  rows recorded  %ld while measured (%.2f s a row)\n", rows, rows > 0 ? wall / rows : 0.0);
     std::printf("  end            %s\n", normalEnd ? "status 0 after SIGTERM" : "NOT a normal end");
 

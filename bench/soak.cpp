@@ -213,8 +213,8 @@ int main(int argc, char** argv) {
     std::printf("steps                %ld in %.2f s: %.0f steps/s\n", r.steps, r.seconds, r.steps / r.seconds);
     std::printf("stops                %ld (%ld with an immediate START)\n", r.stops, r.startsWhileClosing);
     std::printf("controller opens     %ld\n", driver->opens());
-    std::printf("resident memory      start %ld KiB, after %ld steps %ld KiB, end %ld KiB\n", atStart.rssKiB,
-                r.warmUp, r.afterWarmUp.rssKiB, atEnd.rssKiB);
+    std::printf("resident memory      start %ld KiB, after %ld steps %ld KiB, end %ld KiB\n", atStart.rssKiB, r.warmUp,
+                r.afterWarmUp.rssKiB, atEnd.rssKiB);
     std::printf("open descriptors     start %d, end %d\n", atStart.fds, atEnd.fds);
 
     const bool ok = verdict(r, atStart, atEnd, *driver, link);

@@ -85,7 +85,9 @@ void Replot(benchmark::State& state) {
     }
     setSpanLabel(state);
 }
-BENCHMARK(Replot)->Arg(static_cast<int>(trends::TimeSpan::All))->Arg(static_cast<int>(trends::TimeSpan::OneHour))
+BENCHMARK(Replot)
+    ->Arg(static_cast<int>(trends::TimeSpan::All))
+    ->Arg(static_cast<int>(trends::TimeSpan::OneHour))
     ->Unit(benchmark::kMillisecond);
 
 // The decimation alone, over the whole history.
@@ -115,8 +117,10 @@ void NewCycleToScreen(benchmark::State& state) {
     }
     setSpanLabel(state);
 }
-BENCHMARK(NewCycleToScreen)->Arg(static_cast<int>(trends::TimeSpan::OneMinute))
-    ->Arg(static_cast<int>(trends::TimeSpan::All))->Unit(benchmark::kMillisecond);
+BENCHMARK(NewCycleToScreen)
+    ->Arg(static_cast<int>(trends::TimeSpan::OneMinute))
+    ->Arg(static_cast<int>(trends::TimeSpan::All))
+    ->Unit(benchmark::kMillisecond);
 
 // The window open while cycles arrive every `periodMs` for `runMs`, through
 // its own throttle and the event loop, painting included: CPU of the whole

@@ -27,8 +27,8 @@ public:
         record::Cycle c;
         c.utc = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
             std::chrono::duration<double>(startUtc_ + seconds)));
-        c.steady = std::chrono::steady_clock::time_point(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-            std::chrono::duration<double>(seconds)));
+        c.steady = std::chrono::steady_clock::time_point(
+            std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds)));
         c.run = run;
         c.stretch = stretch;
         c.chosen = chosen;

@@ -81,16 +81,15 @@ void checkBoard(std::string_view stream, std::string_view control) {
     board.setFaults(faults);
 
     std::size_t identifies = 0, scans = 0;
-    board.setCommandObserver([&](const Command& c) {
-        (c.kind == Command::Kind::Identify ? identifies : scans) += 1;
-    });
+    board.setCommandObserver([&](const Command& c) { (c.kind == Command::Kind::Identify ? identifies : scans) += 1; });
 
     std::string received;
     char buffer[64];
     std::size_t k = 0;
     for (std::string_view piece : cut(stream, control)) {
         board.hostWrites(piece.data(), piece.size());
-        const std::size_t want = control.empty() ? 7 : static_cast<uint8_t>(control[k++ % control.size()]) % sizeof buffer;
+        const std::size_t want =
+            control.empty() ? 7 : static_cast<uint8_t>(control[k++ % control.size()]) % sizeof buffer;
         const std::size_t before = board.pendingReplyBytes();
         const std::size_t got = board.hostReads(buffer, want);
         FUZZ_CHECK(got == std::min(want, before));
@@ -111,7 +110,8 @@ void checkBoard(std::string_view stream, std::string_view control) {
     std::size_t kept = scans;
     if (faults.dropEvery > 0) kept -= scans / static_cast<std::size_t>(faults.dropEvery);
     // Identification and readings interleave, so only the total is checked.
-    FUZZ_CHECK(received.size() == identifies * identification.size() + kept * static_cast<std::size_t>(faults.replyLength));
+    FUZZ_CHECK(received.size() ==
+               identifies * identification.size() + kept * static_cast<std::size_t>(faults.replyLength));
     if (identifies == 0 && faults.replyLength == 7) {
         for (std::size_t at = 0; at < received.size(); at += 7) {
             const std::string reply = received.substr(at, 7);

@@ -76,9 +76,12 @@ void checkRadix(const std::string& packed, int radix, double got) {
     for (std::size_t i = 2; i < packed.size(); ++i) {
         char c = packed[i];
         int d = -1;
-        if (isDigit(c)) d = c - '0';
-        else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+        if (isDigit(c))
+            d = c - '0';
+        else if (c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else if (c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
         if (d < 0 || d >= radix) break;
         ++digits;
         if (digits <= exactDigits) value = value * static_cast<uint64_t>(radix) + static_cast<uint64_t>(d);

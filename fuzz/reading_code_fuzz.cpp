@@ -13,9 +13,7 @@
 namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
-bool isHexDigit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
+bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 
 // The code by an independent route: drop the blanks, take the leading hex
 // digits and let the standard library read them, saturating like the parse.
@@ -33,9 +31,7 @@ uint32_t expectedCode(std::string_view text) {
     return value;
 }
 
-void checkParse(std::string_view text) {
-    FUZZ_CHECK(measure::parseReadingCode(text) == expectedCode(text));
-}
+void checkParse(std::string_view text) { FUZZ_CHECK(measure::parseReadingCode(text) == expectedCode(text)); }
 
 // The store: only the step's own input changes, from the first six characters.
 void checkStore(int step, std::string_view reply) {

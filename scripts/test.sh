@@ -4,8 +4,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-# Habits that are checked, not only written down: the folders' arrows.
+# Habits that are checked, not only written down: the folders' arrows and the
+# house format (.clang-format; aligned tables sit between clang-format off/on).
 python3 scripts/check-arrows.py
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 export QT_QPA_PLATFORM=offscreen
 # Every ctest run's summary is kept, for the count on the last line.
 summary="$(mktemp)"

@@ -58,27 +58,37 @@ void ClearReadings(PanelState& s);
 using FloatField = float PanelState::*;
 using DoubleField = double PanelState::*;
 
+// clang-format off
 constexpr FloatField kCurrentFactor[kCircuitCount] = {
     &PanelState::I1_constant, &PanelState::I2_constant, &PanelState::I3_constant,
     &PanelState::I4_constant, &PanelState::I5_constant, &PanelState::I6_constant};
+// clang-format on
+// clang-format off
 constexpr FloatField kVoltageFactor[kCircuitCount] = {
     &PanelState::V1_constant, &PanelState::V2_constant, &PanelState::V3_constant,
     &PanelState::V4_constant, &PanelState::V5_constant, &PanelState::V6_constant};
+// clang-format on
+// clang-format off
 constexpr FloatField kCurrentOffset[kCircuitCount] = {
     &PanelState::I1_VOS, &PanelState::I2_VOS, &PanelState::I3_VOS,
     &PanelState::I4_VOS, &PanelState::I5_VOS, &PanelState::I6_VOS};
+// clang-format on
+// clang-format off
 constexpr FloatField kVoltageOffset[kCircuitCount] = {
     &PanelState::V1_VOS, &PanelState::V2_VOS, &PanelState::V3_VOS,
     &PanelState::V4_VOS, &PanelState::V5_VOS, &PanelState::V6_VOS};
+// clang-format on
 
 // Factory calibration, circuit 1..6 at index 0..5.
 struct DefaultCal {
     float currentFactor;
     float voltageFactor;
 };
+// clang-format off
 constexpr DefaultCal kDefaultCal[kCircuitCount] = {
     {2.0f, 25.87f}, {4.008f, 25.87f}, {20.0f, 25.87f},
     {1.25f, 25.87f}, {8.065f, 60.17f}, {20.0f, 2.0f}};
+// clang-format on
 constexpr float kDefaultGain = 10.0f;
 
 // The gains circuit 3's jumpers can set, in the order the gain list shows them.

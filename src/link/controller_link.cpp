@@ -77,7 +77,8 @@ bool ControllerLink::IdentifyBoard() {
     } else {
         qCDebug(linkLog).noquote().nospace()
             << "identification on " << QString::fromStdString(driver_->linkName()) << ": " << count << " bytes, id \""
-            << QString::fromStdString(printableId(ID_String_)) << (lastIdentifyGood_ ? "\" (matches)" : "\" (no match)");
+            << QString::fromStdString(printableId(ID_String_))
+            << (lastIdentifyGood_ ? "\" (matches)" : "\" (no match)");
     }
     return lastIdentifyGood_;
 }

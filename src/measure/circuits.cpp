@@ -20,6 +20,7 @@ constexpr Pattern k3 = Pattern::ThreeDecimals;
 
 // The circuit table. Captions keep their runs of
 // spaces; limits are the nearest Singles of the decimal limits.
+// clang-format off
 const Circuit kCircuits[kCircuitCount] = {
     {"QZA4470KVT4", "VOUT1 QZA4470KVT4",
      "HIGH VOLTAGE, HIGH SIDE CURRENT SENSE AMPLIFIER",
@@ -52,6 +53,7 @@ const Circuit kCircuits[kCircuitCount] = {
      {-5.0f, 5.0f, {{-5.0f, -4.5f}, {4.5f, 5.0f}}},
      {0.0f, 5.0f, {{0.0f, 0.5f}, {4.5f, 5.0f}}}},
 };
+// clang-format on
 
 namespace {
 
@@ -74,10 +76,12 @@ constexpr core::DoubleField kCurrentInput[kCircuitCount] = {
     &core::PanelState::VoltageReadCH00,     &core::PanelState::VoltageReadCH02,
     &core::PanelState::VoltageReadCH04,     &core::PanelState::VoltageReadCH06CH07,
     &core::PanelState::VoltageReadCH10CH11, &core::PanelState::VoltageReadCH14CH15};
+// clang-format off
 constexpr core::DoubleField kVoltageInput[kCircuitCount] = {
     &core::PanelState::VoltageReadCH01,     &core::PanelState::VoltageReadCH03,
     &core::PanelState::VoltageReadCH05,     &core::PanelState::VoltageReadCH08,
     &core::PanelState::VoltageReadCH12CH13, &core::PanelState::VoltageReadCH09};
+// clang-format on
 
 }  // namespace
 

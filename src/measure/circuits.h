@@ -13,11 +13,11 @@ constexpr int kCircuitCount = core::kCircuitCount;
 
 // Everything that belongs to one circuit, in one table (index 0 = circuit 1).
 struct Circuit {
-    const char* device;            // e.g. "QZA4470KVT4"
-    const char* checkCaption;      // "VOUT1 QZA4470KVT4"
-    const char* description;       // caption of the description label
-    const char* currentCaption;    // caption of the load-current label
-    const char* voltageCaption;    // caption of the load-voltage label
+    const char* device;          // e.g. "QZA4470KVT4"
+    const char* checkCaption;    // "VOUT1 QZA4470KVT4"
+    const char* description;     // caption of the description label
+    const char* currentCaption;  // caption of the load-current label
+    const char* voltageCaption;  // caption of the load-voltage label
     Pattern currentPattern;
     Pattern voltagePattern;
     Limits currentLimits;

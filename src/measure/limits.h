@@ -17,9 +17,9 @@ struct Band {
     float high;
 };
 struct Limits {
-    float redBelow;   // red when value < redBelow (-inf: no lower limit)
-    float redAbove;   // red when value > redAbove (+inf: no upper limit)
-    Band yellow[2];   // yellow when low < value < high
+    float redBelow;  // red when value < redBelow (-inf: no lower limit)
+    float redAbove;  // red when value > redAbove (+inf: no upper limit)
+    Band yellow[2];  // yellow when low < value < high
 };
 
 // Red beats yellow beats green. A value exactly on a limit or band edge is

@@ -19,8 +19,8 @@ namespace {
 std::string formatGeneral(double value, int significant, int exactPrecision) {
     // "d.ddd...e+XX": exact digits of |value| (to_chars ignores the locale).
     char buf[1100];
-    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value),
-                                   std::chars_format::scientific, exactPrecision);
+    const auto res =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, exactPrecision);
     const std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
     const std::size_t e = sci.find('e');
     std::string digits;
@@ -126,9 +126,12 @@ double parseRadix(Cursor& c, int radix) {
     for (;; c.next()) {
         const char ch = c.peek();
         int digit = -1;
-        if (ch >= '0' && ch <= '9') digit = ch - '0';
-        else if (ch >= 'A' && ch <= 'F') digit = ch - 'A' + 10;
-        else if (ch >= 'a' && ch <= 'f') digit = ch - 'a' + 10;
+        if (ch >= '0' && ch <= '9')
+            digit = ch - '0';
+        else if (ch >= 'A' && ch <= 'F')
+            digit = ch - 'A' + 10;
+        else if (ch >= 'a' && ch <= 'f')
+            digit = ch - 'a' + 10;
         if (digit < 0 || digit >= radix) break;
         if (value <= DBL_MAX) value = value * radix + digit;  // inf sticks, clamped below
     }

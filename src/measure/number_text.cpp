@@ -29,8 +29,7 @@ std::string numberText(float value, Pattern pattern, Unit unit) {
 
         // Integer-valued double to its exact decimal digits (locale-free).
         char digits[64];
-        const auto res = std::to_chars(digits, digits + sizeof digits, whole,
-                                       std::chars_format::fixed, 0);
+        const auto res = std::to_chars(digits, digits + sizeof digits, whole, std::chars_format::fixed, 0);
         std::string d(digits, res.ptr);
         if (d.size() < static_cast<std::size_t>(decimals) + 1) {
             d.insert(0, static_cast<std::size_t>(decimals) + 1 - d.size(), '0');

@@ -36,6 +36,7 @@ double codeToVolts(uint32_t code) {
     return (static_cast<double>(code) - kZeroCode) * 5.0 / kZeroCode;
 }
 
+// clang-format off
 const core::DoubleField kStepInput[core::kInputCount] = {
     &core::PanelState::VoltageReadCH09,     &core::PanelState::VoltageReadCH00,
     &core::PanelState::VoltageReadCH01,     &core::PanelState::VoltageReadCH02,
@@ -44,6 +45,7 @@ const core::DoubleField kStepInput[core::kInputCount] = {
     &core::PanelState::VoltageReadCH08,     &core::PanelState::VoltageReadCH10CH11,
     &core::PanelState::VoltageReadCH12CH13, &core::PanelState::VoltageReadCH13,
     &core::PanelState::VoltageReadCH14CH15};
+// clang-format on
 
 bool storeReading(core::PanelState& s, int step, std::string_view replyFront) {
     if (step < 0 || step >= core::kInputCount) return false;

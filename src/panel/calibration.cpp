@@ -103,17 +103,17 @@ void FormMain::cmdCancel_Click() {
 // unknown state the status line is left alone.
 void FormMain::restoreStatusLine() {
     switch (state().DATA_ACQ_State) {
-    case core::kChoosing:
-        Label7->setText(QStringLiteral("CHOOSE CURRENT SENSE TECHNIQUE"));
-        break;
-    case core::kAcquiring:
-        Label7->setText(QStringLiteral("DATA AQUISITION"));
-        break;
-    case core::kPaused:
-        Label7->setText(QStringLiteral("DATA AQUISITION PAUSED"));
-        break;
-    default:
-        break;
+        case core::kChoosing:
+            Label7->setText(QStringLiteral("CHOOSE CURRENT SENSE TECHNIQUE"));
+            break;
+        case core::kAcquiring:
+            Label7->setText(QStringLiteral("DATA AQUISITION"));
+            break;
+        case core::kPaused:
+            Label7->setText(QStringLiteral("DATA AQUISITION PAUSED"));
+            break;
+        default:
+            break;
     }
 }
 

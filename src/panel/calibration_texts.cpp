@@ -24,6 +24,7 @@ struct CircuitSpelling {
     const char* vOffset;
 };
 
+// clang-format off
 constexpr CircuitSpelling kSpellings[measure::kCircuitCount] = {
     {"QZA4470KVT4 CALIBRATION",
      {{{0, "QZA4470K"}, {72, "LOAD"}, {7, "= ( I1scaling * (CH00 S.E.) ) + I1offset"}, {14, "CURRENT"}}},
@@ -66,6 +67,7 @@ constexpr CircuitSpelling kSpellings[measure::kCircuitCount] = {
      "Default I6scaling  =  20.000", "Default I6offset    =    0.000",
      "Default V6scaling =    2.000", "Default V6offset   =    0.000"},
 };
+// clang-format on
 
 std::string spell(const Spelling& pieces) {
     std::string text;
@@ -86,10 +88,14 @@ std::array<CalibrationCaptions, measure::kCircuitCount> buildAll() {
     std::array<CalibrationCaptions, measure::kCircuitCount> all;
     for (std::size_t i = 0; i < all.size(); ++i) {
         const CircuitSpelling& s = kSpellings[i];
-        all[i] = {s.title,      instruction(static_cast<int>(i) + 1),
-                  spell(s.equationI), spell(s.equationV),
-                  s.iScaling,   s.iOffset,
-                  s.vScaling,   s.vOffset};
+        all[i] = {s.title,
+                  instruction(static_cast<int>(i) + 1),
+                  spell(s.equationI),
+                  spell(s.equationV),
+                  s.iScaling,
+                  s.iOffset,
+                  s.vScaling,
+                  s.vOffset};
     }
     return all;
 }

@@ -88,10 +88,12 @@ QLineEdit* makeReadoutBox(QWidget* parent, Place p) {
 struct SelectionPlace {
     Place check, description;
 };
+// clang-format off
 constexpr SelectionPlace kSelection[measure::kCircuitCount] = {
     {{360, 240, 2100, 375}, {360, 600, 1455, 855}},   {{360, 2760, 2100, 375}, {360, 3120, 1455, 1455}},
     {{3000, 4800, 2100, 375}, {3000, 5160, 1695, 855}}, {{5760, 4800, 2100, 375}, {5760, 5160, 1815, 615}},
     {{8400, 2760, 2100, 375}, {8400, 3120, 1815, 855}}, {{8400, 240, 2100, 375}, {8400, 600, 1695, 615}}};
+// clang-format on
 
 struct ReadoutPlace {
     Place currentLabel, current, voltageLabel, voltage;
@@ -104,8 +106,7 @@ constexpr ReadoutPlace kReadouts[measure::kCircuitCount] = {
     {{8280, 3000, 2415, 255}, {8280, 3240, 2175, 525}, {8280, 3960, 2175, 255}, {8280, 4200, 2175, 525}},
     {{8280, 240, 2415, 495}, {8280, 720, 2175, 525}, {8280, 1440, 2175, 255}, {8280, 1680, 2175, 525}}};
 
-const char* const kGainItems[6] = {"G = 10.0 (default)", "G = 12.5", "G = 20.0",
-                                   "G = 25.0",           "G = 40.0", "G = 50.0"};
+const char* const kGainItems[6] = {"G = 10.0 (default)", "G = 12.5", "G = 20.0", "G = 25.0", "G = 40.0", "G = 50.0"};
 
 }  // namespace
 
@@ -155,10 +156,10 @@ void FormMain::buildSelectionAndReadouts(QWidget* client) {
     QCheckBox** checks[measure::kCircuitCount] = {&Check1, &Check2, &Check3, &Check4, &Check5, &Check6};
     QLabel** descriptions[measure::kCircuitCount] = {&Label1, &Label2, &Label3, &Label4, &Label5, &Label6};
     QLabel** currentLabels[measure::kCircuitCount] = {&Label_Current1, &Label_Current2, &Label_Current3,
-                                 &Label_Current4, &Label_Current5, &Label_Current6};
+                                                      &Label_Current4, &Label_Current5, &Label_Current6};
     QLineEdit** currents[measure::kCircuitCount] = {&Current1, &Current2, &Current3, &Current4, &Current5, &Current6};
     QLabel** voltageLabels[measure::kCircuitCount] = {&Label_Voltage1, &Label_Voltage2, &Label_Voltage3,
-                                 &Label_Voltage4, &Label_Voltage5, &Label_Voltage6};
+                                                      &Label_Voltage4, &Label_Voltage5, &Label_Voltage6};
     QLineEdit** voltages[measure::kCircuitCount] = {&Voltage1, &Voltage2, &Voltage3, &Voltage4, &Voltage5, &Voltage6};
 
     for (int i = 0; i < measure::kCircuitCount; ++i) {
@@ -166,11 +167,14 @@ void FormMain::buildSelectionAndReadouts(QWidget* client) {
         auto* check = placed(new QCheckBox(QString::fromLatin1(c.checkCaption), client), kSelection[i].check);
         check->setFont(selectionFont);
         *checks[i] = check;
-        *descriptions[i] = makeLabel(client, QString::fromLatin1(c.description), kSelection[i].description, &selectionFont);
+        *descriptions[i] =
+            makeLabel(client, QString::fromLatin1(c.description), kSelection[i].description, &selectionFont);
 
-        *currentLabels[i] = makeLabel(client, QString::fromLatin1(c.currentCaption), kReadouts[i].currentLabel, &readoutLabelFont);
+        *currentLabels[i] =
+            makeLabel(client, QString::fromLatin1(c.currentCaption), kReadouts[i].currentLabel, &readoutLabelFont);
         *currents[i] = makeReadoutBox(client, kReadouts[i].current);
-        *voltageLabels[i] = makeLabel(client, QString::fromLatin1(c.voltageCaption), kReadouts[i].voltageLabel, &readoutLabelFont);
+        *voltageLabels[i] =
+            makeLabel(client, QString::fromLatin1(c.voltageCaption), kReadouts[i].voltageLabel, &readoutLabelFont);
         *voltages[i] = makeReadoutBox(client, kReadouts[i].voltage);
         (*currentLabels[i])->hide();
         (*voltageLabels[i])->hide();
@@ -283,13 +287,13 @@ void FormMain::buildMenus() {
 
     mnuView = menuBar()->addMenu(QStringLiteral("View"));
     mnuViewProductPage = mnuView->addMenu(QStringLiteral("View Product Page"));
-    QAction** pages[measure::kCircuitCount] = {&mnuQZA4470KVT4_DS, &mnuQZA4480WNP6_DS, &mnuQZB558WNP6_DS,
-                          &mnuQZB592XRWNP6_DS, &mnuQZD3320VT4_DS, &mnuQZE5590_1KJR_DS};
+    QAction** pages[measure::kCircuitCount] = {&mnuQZA4470KVT4_DS,  &mnuQZA4480WNP6_DS, &mnuQZB558WNP6_DS,
+                                               &mnuQZB592XRWNP6_DS, &mnuQZD3320VT4_DS,  &mnuQZE5590_1KJR_DS};
 
     mnuTools = menuBar()->addMenu(QStringLiteral("Tools"));
     mnuCalibrate = mnuTools->addMenu(QStringLiteral("Calibrate..."));
-    QAction** calibration[measure::kCircuitCount] = {&mnuQZA4470KVT4_CAL, &mnuQZA4480WNP6_CAL, &mnuQZB558WNP6_CAL,
-                                &mnuQZB592XRWNP6_CAL, &mnuQZD3320VT4_CAL, &mnuQZE5590_1KJR_CAL};
+    QAction** calibration[measure::kCircuitCount] = {&mnuQZA4470KVT4_CAL,  &mnuQZA4480WNP6_CAL, &mnuQZB558WNP6_CAL,
+                                                     &mnuQZB592XRWNP6_CAL, &mnuQZD3320VT4_CAL,  &mnuQZE5590_1KJR_CAL};
 
     for (int i = 0; i < measure::kCircuitCount; ++i) {
         const QString device = QString::fromLatin1(measure::kCircuits[i].device);
@@ -301,6 +305,7 @@ void FormMain::buildMenus() {
 }
 
 void FormMain::setFocusOrder() {
+    // clang-format off
     QWidget* order[] = {Command_START, Command_PAUSE,
                         Check1, Check2, Check3, Check4, Check5, Check6,
                         Combo1,
@@ -311,6 +316,7 @@ void FormMain::setFocusOrder() {
                         Picture_QZB558_JP, Picture_CAL_FACTOR,
                         cmdSet, cmdDefault, cmdCancel, Text1, Text2, Text3, Text4,
                         cmdOK, ExitBtn, Picture_EVK21B};
+    // clang-format on
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
 }
 

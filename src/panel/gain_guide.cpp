@@ -2,10 +2,10 @@
 // shows which pin row to bridge on each header.
 
 #include <QComboBox>
-#include <iterator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <iterator>
 
 #include "panel/FormMain.h"
 #include "panel/picture_box.h"
@@ -23,6 +23,7 @@ struct GainSetting {
     const char* positions;
 };
 
+// clang-format off
 constexpr GainSetting kGainTable[] = {
     {kFloat, kFloat, "SET JUMPERS TO GAIN OF 10", "JP2(A2) = FLOAT, JP1(A4) = FLOAT"},
     {kGnd, kFb, "SET JUMPERS TO GAIN OF 12.5", "JP2(A2) = GND  , JP1(A4) = FB"},
@@ -30,6 +31,7 @@ constexpr GainSetting kGainTable[] = {
     {kFb, kGnd, "SET JUMPERS TO GAIN OF 25", "JP2(A2) = FB   , JP1(A4) = GND"},
     {kFloat, kGnd, "SET JUMPERS TO GAIN OF 40", "JP2(A2) = FLOAT, JP1(A4) = GND"},
     {kGnd, kGnd, "SET JUMPERS TO GAIN OF 50", "JP2(A2) = GND  , JP1(A4) = GND"}};
+// clang-format on
 static_assert(std::size(kGainTable) == core::kGains.size(), "a jumper setting for every gain");
 
 constexpr int kJp2Left = 350, kJp1Left = 2070, kBoxWidth = 1300, kBoxHeight = 720;

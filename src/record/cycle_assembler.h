@@ -32,8 +32,7 @@ public:
     // the step's reply was good. `firstOfWorker`: the first reply of a worker,
     // which carries the conversion selected before the worker began and so
     // is no step of a cycle at all.
-    std::optional<Cycle> stepStored(int step, const core::PanelState& s, bool fresh = true,
-                                    bool firstOfWorker = false);
+    std::optional<Cycle> stepStored(int step, const core::PanelState& s, bool fresh = true, bool firstOfWorker = false);
 
     uint32_t run() const { return run_; }
     uint32_t stretch() const { return stretch_; }

@@ -19,9 +19,8 @@ bool addRunChange(CsvRecorder& recorder, const Sample& before, const Sample& aft
            recorder.addRunEvent(*change, utcMilliseconds(after.utcSeconds));
 }
 
-bool exportSamples(const std::string& path, ExistingFile existing, const RecordingInfo& info,
-                   const History& history, const CalibrationTimeline& calibrations, std::size_t first,
-                   std::size_t last, std::string& error) {
+bool exportSamples(const std::string& path, ExistingFile existing, const RecordingInfo& info, const History& history,
+                   const CalibrationTimeline& calibrations, std::size_t first, std::size_t last, std::string& error) {
     last = std::min(last, history.size());
     if (first >= last) {
         error = "There are no readings to export in this span.";

@@ -27,8 +27,7 @@ bool addRunChange(CsvRecorder& recorder, const Sample& before, const Sample& aft
 // an empty span. False with `error` set when the span is empty, no
 // calibration is known, or the file cannot be written; a file cut short
 // holds whole rows only.
-bool exportSamples(const std::string& path, ExistingFile existing, const RecordingInfo& info,
-                   const History& history, const CalibrationTimeline& calibrations, std::size_t first,
-                   std::size_t last, std::string& error);
+bool exportSamples(const std::string& path, ExistingFile existing, const RecordingInfo& info, const History& history,
+                   const CalibrationTimeline& calibrations, std::size_t first, std::size_t last, std::string& error);
 
 }  // namespace record

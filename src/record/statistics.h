@@ -24,8 +24,8 @@ struct Summary {
 };
 
 struct CircuitStatistics {
-    Summary current;  // A
-    Summary voltage;  // V
+    Summary current;              // A
+    Summary voltage;              // V
     double chargeAh = 0;          // trapezoid rule over acquiring time
     double energyWh = 0;          // of current x voltage, likewise
     double acquiringSeconds = 0;  // between consecutive cycles of one stretch

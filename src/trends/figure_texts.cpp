@@ -13,7 +13,9 @@ namespace {
 
 int decimalsOf(measure::Pattern pattern) { return pattern == measure::Pattern::TwoDecimals ? 2 : 3; }
 
-QString unitOf(measure::Unit unit) { return unit == measure::Unit::Amperes ? QStringLiteral("A") : QStringLiteral("V"); }
+QString unitOf(measure::Unit unit) {
+    return unit == measure::Unit::Amperes ? QStringLiteral("A") : QStringLiteral("V");
+}
 
 }  // namespace
 
@@ -60,7 +62,8 @@ QString plotTitle(TimeWindow window, const QString& link) {
     };
     const QDateTime from = local(window.from);
     const QDateTime to = local(window.to);
-    const QString toFormat = from.date() == to.date() ? QStringLiteral("HH:mm:ss") : QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    const QString toFormat =
+        from.date() == to.date() ? QStringLiteral("HH:mm:ss") : QStringLiteral("yyyy-MM-dd HH:mm:ss");
     return QStringLiteral("currentsense · %1 to %2 (%3) · link: %4")
         .arg(from.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), to.toString(toFormat),
              durationText(window.to - window.from), link);

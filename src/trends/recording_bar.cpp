@@ -1,5 +1,5 @@
-#include "trends/csv_file_dialog.h"
 #include "trends/recording_bar.h"
+#include "trends/csv_file_dialog.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>

@@ -11,8 +11,6 @@ namespace trends {
 // a PAUSE gap and a RESET show on the plot.
 using SegmentKey = uint64_t;
 
-inline SegmentKey segmentOf(const record::Sample& s) {
-    return (static_cast<uint64_t>(s.run) << 16) | s.stretch;
-}
+inline SegmentKey segmentOf(const record::Sample& s) { return (static_cast<uint64_t>(s.run) << 16) | s.stretch; }
 
 }  // namespace trends

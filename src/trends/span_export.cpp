@@ -1,7 +1,7 @@
 #include "trends/span_export.h"
 
-#include "record/span_export.h"
 #include "record/history.h"
+#include "record/span_export.h"
 
 namespace trends {
 

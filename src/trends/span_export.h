@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "record/csv_recorder.h"
 #include "record/calibration_timeline.h"
+#include "record/csv_recorder.h"
 #include "trends/trace_decimator.h"
 
 namespace record {

@@ -33,8 +33,8 @@ enum Column {
 // Room around a text within its cell, as the item delegate draws it.
 constexpr int kCellPadding = 12;
 
-const char* const kHeaders[kColumnCount] = {"Circuit", "n",      "I min",  "I mean", "I max",  "I σ", "V min",
-                                            "V mean",  "V max",  "V σ",    "Charge", "Energy", "Acquiring"};
+const char* const kHeaders[kColumnCount] = {"Circuit", "n",     "I min", "I mean", "I max",  "I σ",      "V min",
+                                            "V mean",  "V max", "V σ",   "Charge", "Energy", "Acquiring"};
 
 }  // namespace
 
@@ -94,7 +94,8 @@ void StatisticsTable::fillRow(int row, int circuit, const record::Statistics& st
     item(row, kCircuit)->setData(Qt::UserRole, circuit);
     // Values whose reply failed follow the count of those that came.
     const QString missed = missedText(s.current, s.voltage);
-    setCell(row, kCount, missed.isEmpty() ? countText(s.current) : countText(s.current) + QStringLiteral(" · ") + missed);
+    setCell(row, kCount,
+            missed.isEmpty() ? countText(s.current) : countText(s.current) + QStringLiteral(" · ") + missed);
     levels(kCurrentMin, s.current, table.currentPattern, measure::Unit::Amperes);
     levels(kVoltageMin, s.voltage, table.voltagePattern, measure::Unit::Volts);
     setCell(row, kCharge, chargeText(s.chargeAh));
@@ -120,7 +121,9 @@ void StatisticsTable::refresh(const record::Statistics& statistics) {
     if (selected != 0 && circuitAt(currentRow()) != selected) selectCircuit(selected);
 }
 
-QSize StatisticsTable::sizeHint() const { return {QTableWidget::sizeHint().width(), heightForRows(measure::kCircuitCount)}; }
+QSize StatisticsTable::sizeHint() const {
+    return {QTableWidget::sizeHint().width(), heightForRows(measure::kCircuitCount)};
+}
 
 int StatisticsTable::heightForRows(int rows) const {
     return horizontalHeader()->sizeHint().height() + verticalHeader()->defaultSectionSize() * rows + 2 * frameWidth();

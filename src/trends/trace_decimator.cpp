@@ -144,7 +144,8 @@ void TraceDecimator::decimate(TimeWindow window, int columns, TraceSet& out) {
     };
 
     for (std::size_t i = begin; i < end;) {
-        const BlockSummary* block = (i + BlockSummaries::kBlockSize <= end) ? blocks_.completeBlockAt(history_, i) : nullptr;
+        const BlockSummary* block =
+            (i + BlockSummaries::kBlockSize <= end) ? blocks_.completeBlockAt(history_, i) : nullptr;
         if (block != nullptr) {
             const int64_t first = columnOf(block->firstUtc);
             if (first == columnOf(block->lastUtc)) {

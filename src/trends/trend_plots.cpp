@@ -175,7 +175,7 @@ void TrendPlots::setTimeRange(const QCPRange& range) {
     for (QCPAxisRect* rect : rects_) rect->axis(QCPAxis::atBottom)->setRange(range);
     settingRange_ = false;
     // Seconds while they matter; the date once the view spans days.
-    const QString format = range.size() <= 2 * 3600.0     ? QStringLiteral("hh:mm:ss")
+    const QString format = range.size() <= 2 * 3600.0    ? QStringLiteral("hh:mm:ss")
                            : range.size() <= 2 * 86400.0 ? QStringLiteral("hh:mm")
                                                          : QStringLiteral("yyyy-MM-dd\nhh:mm");
     auto ticker = rects_[kVoltage]->axis(QCPAxis::atBottom)->ticker().dynamicCast<QCPAxisTickerDateTime>();
@@ -315,8 +315,9 @@ bool TrendPlots::saveWithTitle(const QString& path, const QString& title, bool p
     plotLayout()->insertRow(0);
     plotLayout()->setRowStretchFactor(0, 0.001);
     plotLayout()->addElement(0, 0, text);
-    const bool saved = pdf ? savePdf(path, width(), height(), QCP::epAllowCosmetic, QStringLiteral("currentsense"), title)
-                           : savePng(path, width(), height());
+    const bool saved =
+        pdf ? savePdf(path, width(), height(), QCP::epAllowCosmetic, QStringLiteral("currentsense"), title)
+            : savePng(path, width(), height());
     plotLayout()->remove(text);
     // Takes the title's row away, and the legend's too while it is empty;
     // that one is put back.
@@ -343,13 +344,25 @@ void TrendPlots::keyPressEvent(QKeyEvent* event) {
     QCPAxis* time = rects_[kCurrent]->axis(QCPAxis::atBottom);
     const double width = time->range().size();
     switch (event->key()) {
-        case Qt::Key_Left: time->moveRange(-kPanStep * width); break;
-        case Qt::Key_Right: time->moveRange(kPanStep * width); break;
+        case Qt::Key_Left:
+            time->moveRange(-kPanStep * width);
+            break;
+        case Qt::Key_Right:
+            time->moveRange(kPanStep * width);
+            break;
         case Qt::Key_Plus:
-        case Qt::Key_Equal: time->scaleRange(1.0 / kZoomStep, time->range().center()); break;
-        case Qt::Key_Minus: time->scaleRange(kZoomStep, time->range().center()); break;
-        case Qt::Key_Home: follow(); break;
-        default: QCustomPlot::keyPressEvent(event); return;
+        case Qt::Key_Equal:
+            time->scaleRange(1.0 / kZoomStep, time->range().center());
+            break;
+        case Qt::Key_Minus:
+            time->scaleRange(kZoomStep, time->range().center());
+            break;
+        case Qt::Key_Home:
+            follow();
+            break;
+        default:
+            QCustomPlot::keyPressEvent(event);
+            return;
     }
     replot(rpQueuedReplot);
     event->accept();

@@ -1,5 +1,5 @@
-#include "trends/csv_file_dialog.h"
 #include "trends/trend_window.h"
+#include "trends/csv_file_dialog.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -33,7 +33,8 @@ TrendWindow::TrendWindow(record::Session& session, record::RecordingInfo info, Q
     : QWidget(parent, Qt::Window), session_(session), info_(std::move(info)) {
     setObjectName(QStringLiteral("trendWindow"));
     setWindowTitle(QStringLiteral("Trends — currentsense"));
-    throttle_ = new RedrawThrottle(kRedrawIntervalMs, [this] { redraw(); }, this);
+    throttle_ = new RedrawThrottle(
+        kRedrawIntervalMs, [this] { redraw(); }, this);
     plots_ = new TrendPlots(session_.history(), this);
     table_ = new StatisticsTable(this);
     recordingBar_ = new RecordingBar(session_, info_, this);
@@ -80,9 +81,11 @@ TrendWindow::~TrendWindow() {
 
 // Top to bottom, left to right, whatever order the controls were made in.
 void TrendWindow::setKeyboardOrder() {
+    // clang-format off
     const char* const names[] = {"spanBox",         "followButton",          "lockButton", "savePlotButton",
                                  "exportButton",    "trendPlots",            "statisticsTable",
                                  "clearStatisticsButton", "copyButton",      "recordButton", "stopButton"};
+    // clang-format on
     QWidget* previous = nullptr;
     for (const char* name : names) {
         auto* next = findChild<QWidget*>(QLatin1String(name));
@@ -152,7 +155,7 @@ QWidget* TrendWindow::buildStatisticsBar() {
     return bar;
 }
 
-void TrendWindow::cycleAdded(const record::Cycle& cycle) {
+void TrendWindow::cycleAdded(const record::Cycle& /*cycle*/) {
     // Hidden, the window draws nothing; showing it brings it up to date.
     if (isVisible()) throttle_->request();
 }
@@ -204,10 +207,11 @@ void TrendWindow::askSavePlot() {
     QString filter = pngFilter;
     const QString suggested =
         QStringLiteral("trends-%1.png").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
-    QString path = QFileDialog::getSaveFileName(this, tr("Save plot"), suggested, pngFilter + QStringLiteral(";;") + pdfFilter,
-                                                &filter);
+    QString path = QFileDialog::getSaveFileName(this, tr("Save plot"), suggested,
+                                                pngFilter + QStringLiteral(";;") + pdfFilter, &filter);
     if (path.isEmpty()) return;
-    if (QFileInfo(path).suffix().isEmpty()) path += filter == pdfFilter ? QStringLiteral(".pdf") : QStringLiteral(".png");
+    if (QFileInfo(path).suffix().isEmpty())
+        path += filter == pdfFilter ? QStringLiteral(".pdf") : QStringLiteral(".png");
     QString error;
     if (!savePlot(path, error)) QMessageBox::warning(this, windowTitle(), error);
 }
@@ -225,7 +229,8 @@ bool TrendWindow::exportVisibleSpan(const QString& path, record::ExistingFile ex
 }
 
 void TrendWindow::askExportSpan() {
-    const std::optional<ChosenCsvFile> file = askCsvFile(this, tr("Export visible span"), QStringLiteral("currentsense-span"));
+    const std::optional<ChosenCsvFile> file =
+        askCsvFile(this, tr("Export visible span"), QStringLiteral("currentsense-span"));
     if (!file) return;
     QString error;
     if (!exportVisibleSpan(file->path, file->existing, error)) QMessageBox::warning(this, windowTitle(), error);

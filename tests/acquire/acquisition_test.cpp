@@ -62,7 +62,9 @@ protected:
         link->JoinWorker();
     }
     void setFaults(const boardlink::sim::Faults& faults) { board->setFaults(faults); }
-    bool waitForCycles(std::size_t n) { return processUntil([&] { return cycles.size() >= n; }); }
+    bool waitForCycles(std::size_t n) {
+        return processUntil([&] { return cycles.size() >= n; });
+    }
     void pauseAndWaitForTheWorker() {
         acquisition->pause();
         ASSERT_TRUE(processUntil([&] { return link->Thread_Running() == 0; }));
@@ -75,8 +77,12 @@ protected:
             if (!c.isChosen(n)) continue;
             const record::Load& got = c.load(n);
             const record::Load& want = expected[static_cast<std::size_t>(n - 1)];
-            if (!got.currentMissing) EXPECT_EQ(got.current, want.current) << where << ", I" << n;
-            if (!got.voltageMissing) EXPECT_EQ(got.voltage, want.voltage) << where << ", V" << n;
+            if (!got.currentMissing) {
+                EXPECT_EQ(got.current, want.current) << where << ", I" << n;
+            }
+            if (!got.voltageMissing) {
+                EXPECT_EQ(got.voltage, want.voltage) << where << ", V" << n;
+            }
         }
     }
     static int missingValues(const record::Cycle& c) {
@@ -179,8 +185,8 @@ TEST_F(AcquisitionTest, StartPauseResetChangeTheStateOnceEach) {
     acquisition->reset();
     acquisition->start(0x01);
     using S = acquire::RunState;
-    const std::vector<std::pair<S, bool>> expected = {{S::Acquiring, true}, {S::Paused, false}, {S::Acquiring, false},
-                                                      {S::Choosing, false}, {S::Acquiring, true}};
+    const std::vector<std::pair<S, bool>> expected = {
+        {S::Acquiring, true}, {S::Paused, false}, {S::Acquiring, false}, {S::Choosing, false}, {S::Acquiring, true}};
     QObject::disconnect(connection);
     EXPECT_EQ(changes, expected);
     EXPECT_STREQ(acquire::runStateName(acquisition->runState()), "ACQUIRING");

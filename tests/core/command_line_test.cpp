@@ -46,10 +46,12 @@ TEST(CommandLine, PassesOverQtsOwnOptionsAndTheirValues) {
 }
 
 TEST(CommandLine, RejectsAnythingElseWithOneLine) {
+    // clang-format off
     const std::vector<std::vector<std::string>> bad = {
         {"--port"}, {"--port="}, {"--port", ""}, {"--frobnicate"}, {"extra"},
         {"--simulate", "--port", "/dev/ttyUSB0"}, {"--simulate", "--simulate"}, {"--simulate=yes"},
         {"-platform"}, {"-platform=offscreen"}, {"-reverse=1"}, {"---platform", "xcb"}, {"-simulate"}};
+    // clang-format on
     for (const auto& args : bad) {
         const CommandLine c = parseCommandLine(args);
         EXPECT_EQ(c.action, CommandLine::Action::Error) << args[0];

@@ -24,10 +24,10 @@ TEST(PanelState, DefaultCalibrationTouchesOnlyFactorsOffsetsAndGain) {
 
 TEST(PanelState, ClearReadingsZeroesAllThirteenInputsAndNothingElse) {
     core::PanelState s;
-    for (double* v : {&s.VoltageReadCH00, &s.VoltageReadCH01, &s.VoltageReadCH02, &s.VoltageReadCH03,
-                      &s.VoltageReadCH04, &s.VoltageReadCH05, &s.VoltageReadCH06CH07, &s.VoltageReadCH08,
-                      &s.VoltageReadCH10CH11, &s.VoltageReadCH12CH13, &s.VoltageReadCH13,
-                      &s.VoltageReadCH14CH15, &s.VoltageReadCH09}) {
+    for (double* v :
+         {&s.VoltageReadCH00, &s.VoltageReadCH01, &s.VoltageReadCH02, &s.VoltageReadCH03, &s.VoltageReadCH04,
+          &s.VoltageReadCH05, &s.VoltageReadCH06CH07, &s.VoltageReadCH08, &s.VoltageReadCH10CH11,
+          &s.VoltageReadCH12CH13, &s.VoltageReadCH13, &s.VoltageReadCH14CH15, &s.VoltageReadCH09}) {
         *v = 3.25;
     }
     s.V2_constant = 7.0f;
@@ -35,9 +35,9 @@ TEST(PanelState, ClearReadingsZeroesAllThirteenInputsAndNothingElse) {
     EXPECT_EQ(s.VoltageReadCH00, 0.0);
     EXPECT_EQ(s.VoltageReadCH13, 0.0);
     EXPECT_EQ(s.VoltageReadCH09, 0.0);
-    EXPECT_EQ(s.VoltageReadCH06CH07 + s.VoltageReadCH01 + s.VoltageReadCH02 + s.VoltageReadCH03 +
-                  s.VoltageReadCH04 + s.VoltageReadCH05 + s.VoltageReadCH08 + s.VoltageReadCH10CH11 +
-                  s.VoltageReadCH12CH13 + s.VoltageReadCH14CH15,
+    EXPECT_EQ(s.VoltageReadCH06CH07 + s.VoltageReadCH01 + s.VoltageReadCH02 + s.VoltageReadCH03 + s.VoltageReadCH04 +
+                  s.VoltageReadCH05 + s.VoltageReadCH08 + s.VoltageReadCH10CH11 + s.VoltageReadCH12CH13 +
+                  s.VoltageReadCH14CH15,
               0.0);
     EXPECT_EQ(s.V2_constant, 7.0f);
 }

@@ -31,7 +31,8 @@ Outcome runProgram(const std::string& args) {
     const std::string stem = ::testing::TempDir() + "/program_" + std::to_string(getpid());
     const std::string out = stem + "_out.txt", err = stem + "_err.txt";
     const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 30 '" CURRENTSENSE_PROGRAM
-                                "' " + args + " >'" + out + "' 2>'" + err + "'";
+                                "' " +
+                                args + " >'" + out + "' 2>'" + err + "'";
     Outcome o;
     const int raw = std::system(command.c_str());
     o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

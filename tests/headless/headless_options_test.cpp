@@ -14,11 +14,13 @@ TEST(ParseDuration, Accepted) {
         const char* text;
         seconds value;
     };
+    // clang-format off
     const Case cases[] = {
         {"90", seconds(90)}, {"90s", seconds(90)}, {"15m", seconds(900)}, {"2h", seconds(7200)},
         {"1", seconds(1)},   {"007m", seconds(420)}, {"9223372036854775807", seconds(INT64_MAX)},
         {"2562047788015215h", seconds(2562047788015215LL * 3600)},
     };
+    // clang-format on
     for (const Case& c : cases) {
         std::string error;
         EXPECT_EQ(headless::parseDuration(c.text, error), c.value) << c.text << ": " << error;
@@ -92,11 +94,13 @@ TEST(ParseGain, AcceptedAndRefused) {
         const char* text;
         float gain;  // 0: refused
     };
+    // clang-format off
     const Case cases[] = {
         {"10", 10}, {"12.5", 12.5f}, {"20", 20}, {"25", 25}, {"40", 40}, {"50", 50}, {"10.0", 10}, {"12.50", 12.5f},
         {"11", 0},  {"12.4", 0},     {"0", 0},   {"-10", 0}, {"", 0},    {"10x", 0}, {" 10", 0},  {"inf", 0},
         {"nan", 0}, {"G = 10", 0},   {"100", 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         std::string error;
         const auto gain = headless::parseGain(c.text, error);

@@ -6,10 +6,10 @@
 #include <string>
 #include <system_error>
 
+#include "held_steps.h"
 #include "link/sim/board_model.h"
 #include "link/sim/simulated_driver.h"
 #include "model_inputs.h"
-#include "held_steps.h"
 
 using namespace boardlink;
 using std::chrono::milliseconds;
@@ -138,7 +138,7 @@ TEST_F(AcquisitionWorkerTest, StopInsideAStepFinishesThatStepOnly) {
     collect(3);  // steps 1..3
     ASSERT_TRUE(steps_.waitForNotification());
     gated_->holdReads = true;  // the worker waits for step 4's collect
-    steps_.collectOne();      // ... and is now held in step 5's read
+    steps_.collectOne();       // ... and is now held in step 5's read
     ASSERT_TRUE(HeldSteps::waitUntil([&] { return gated_->readsHeld == 1; }, milliseconds(5000)));
     link_->StopAcquisition();
     gated_->holdReads = false;
@@ -181,7 +181,7 @@ TEST_F(AcquisitionWorkerTest, StopAfterTheCollectSignalStillEndsTheRun) {
     collect(1);
     ASSERT_TRUE(steps_.waitForNotification());  // step 2 posted: the worker waits
     steps_.holdAfterPost(true);
-    steps_.collectOne();                        // step 3 will be held after posting
+    steps_.collectOne();  // step 3 will be held after posting
     ASSERT_TRUE(steps_.waitForNotification());
     steps_.collectOne();  // signal set while the worker is held before its wait
     link_->StopAcquisition();

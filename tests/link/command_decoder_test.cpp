@@ -13,12 +13,14 @@ TEST(ChannelByte, SelectsSingleInputsAndPairs) {
         bool valid, differential;
         int first, second;
     };
+    // clang-format off
     const Case cases[] = {
         {0xB0, true, false, 0, 0},  {0xB8, true, false, 1, 0},  {0xB1, true, false, 2, 0},
         {0xBA, true, false, 5, 0},  {0xBE, true, false, 13, 0}, {0xBC, true, false, 9, 0},
         {0xA3, true, true, 6, 7},   {0xA7, true, true, 14, 15}, {0xA8, false, false, 0, 0},
         {0x30, false, false, 0, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         ChannelSelection sel;
         ASSERT_EQ(decodeChannelByte(c.byte, sel), c.valid) << std::hex << c.byte;

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "link/controller_link.h"
 #include "held_steps.h"
+#include "link/controller_link.h"
 #include "link/sim/simulated_driver.h"
 
 using namespace boardlink;
@@ -36,6 +36,7 @@ TEST_F(IdentifyBoardTest, FirstExchangeDecidesByTheFirstSevenCharacters) {
         std::string reply;
         bool matches;
     };
+    // clang-format off
     const Case cases[] = {
         {"QZA4480", true},
         {"QZA4480 EVK21B and more text", true},
@@ -44,6 +45,7 @@ TEST_F(IdentifyBoardTest, FirstExchangeDecidesByTheFirstSevenCharacters) {
         {"QZA4481", false},
         {"", false},             // no reply: seven NULs
     };
+    // clang-format on
     for (const Case& c : cases) {
         link_ = std::make_unique<ControllerLink>(driver_);  // an identification buffer of NULs
         reply(c.reply);

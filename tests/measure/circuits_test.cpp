@@ -29,6 +29,7 @@ TEST(Circuits, IdentityAndCaptions) {
         const char *device, *check, *current, *voltage;
         std::string description;
     };
+    // clang-format off
     const Row rows[6] = {
         {"QZA4470KVT4", "VOUT1 QZA4470KVT4", "QZA4470K LOAD CURRENT", "VOUT1 LOAD VOLTAGE",
          "HIGH VOLTAGE, HIGH SIDE CURRENT SENSE AMPLIFIER"},
@@ -44,6 +45,7 @@ TEST(Circuits, IdentityAndCaptions) {
         {"QZE5590-1KJR", "VOUT6 QZE5590-1KJR", "ADC DIRECT MEASURE     LOAD CURRENT",
          "VOUT6 LOAD VOLTAGE", "8-/16 CHANNEL 16BIT KELVORANTE" + spaces(5) + "DELTA SIGMA ADC"},
     };
+    // clang-format on
     for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE(i + 1);
         EXPECT_STREQ(kCircuits[i].device, rows[i].device);
@@ -52,17 +54,20 @@ TEST(Circuits, IdentityAndCaptions) {
         EXPECT_STREQ(kCircuits[i].currentCaption, rows[i].current);
         EXPECT_STREQ(kCircuits[i].voltageCaption, rows[i].voltage);
     }
-    EXPECT_EQ(std::string(kCircuits[5].currentCaption),
-              "ADC DIRECT MEASURE" + spaces(5) + "LOAD CURRENT");
+    EXPECT_EQ(std::string(kCircuits[5].currentCaption), "ADC DIRECT MEASURE" + spaces(5) + "LOAD CURRENT");
 }
 
 TEST(Circuits, Patterns) {
+    // clang-format off
     const Pattern current[6] = {Pattern::TwoDecimals,   Pattern::ThreeDecimals,
                                 Pattern::TwoDecimals,   Pattern::ThreeDecimals,
                                 Pattern::ThreeDecimals, Pattern::ThreeDecimals};
+    // clang-format on
+    // clang-format off
     const Pattern voltage[6] = {Pattern::TwoDecimals, Pattern::TwoDecimals,
                                 Pattern::TwoDecimals, Pattern::TwoDecimals,
                                 Pattern::TwoDecimals, Pattern::ThreeDecimals};
+    // clang-format on
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(kCircuits[i].currentPattern, current[i]) << i + 1;
         EXPECT_EQ(kCircuits[i].voltagePattern, voltage[i]) << i + 1;
@@ -70,10 +75,8 @@ TEST(Circuits, Patterns) {
 }
 
 TEST(Circuits, ZeroTexts) {
-    const char* current[6] = {" 0.00  A", " 0.000  A", " 0.00  A",
-                              " 0.000  A", " 0.000  A", " 0.000  A"};
-    const char* voltage[6] = {" 0.00  V", " 0.00  V", " 0.00  V",
-                              " 0.00  V", " 0.00  V", " 0.000  V"};
+    const char* current[6] = {" 0.00  A", " 0.000  A", " 0.00  A", " 0.000  A", " 0.000  A", " 0.000  A"};
+    const char* voltage[6] = {" 0.00  V", " 0.00  V", " 0.00  V", " 0.00  V", " 0.00  V", " 0.000  V"};
     for (int n = 1; n <= 6; ++n) {
         EXPECT_EQ(measure::zeroCurrentText(n), current[n - 1]) << n;
         EXPECT_EQ(measure::zeroVoltageText(n), voltage[n - 1]) << n;
@@ -112,16 +115,25 @@ TEST(Circuits, FirstReadoutBeforeAnyReplyEqualsTheOffsets) {
 // Each circuit reads its own inputs and calibration words.
 TEST(Circuits, FormulasUseTheirInputsFactorsAndOffsets) {
     core::PanelState s = defaults();
-    s.VoltageReadCH00 = 0.01; s.VoltageReadCH01 = 0.02; s.VoltageReadCH02 = 0.03;
-    s.VoltageReadCH03 = 0.04; s.VoltageReadCH04 = 0.05; s.VoltageReadCH05 = 0.06;
-    s.VoltageReadCH06CH07 = 0.07; s.VoltageReadCH08 = 0.08; s.VoltageReadCH10CH11 = 0.09;
-    s.VoltageReadCH12CH13 = 0.10; s.VoltageReadCH13 = 0.11; s.VoltageReadCH14CH15 = 0.12;
+    s.VoltageReadCH00 = 0.01;
+    s.VoltageReadCH01 = 0.02;
+    s.VoltageReadCH02 = 0.03;
+    s.VoltageReadCH03 = 0.04;
+    s.VoltageReadCH04 = 0.05;
+    s.VoltageReadCH05 = 0.06;
+    s.VoltageReadCH06CH07 = 0.07;
+    s.VoltageReadCH08 = 0.08;
+    s.VoltageReadCH10CH11 = 0.09;
+    s.VoltageReadCH12CH13 = 0.10;
+    s.VoltageReadCH13 = 0.11;
+    s.VoltageReadCH14CH15 = 0.12;
     s.VoltageReadCH09 = 0.13;
     for (int i = 0; i < 6; ++i) {
         s.*core::kCurrentOffset[i] = 0.001f * (i + 1);
         s.*core::kVoltageOffset[i] = 0.002f * (i + 1);
     }
     auto d = [](float f) { return static_cast<double>(f); };
+    // clang-format off
     const double current[6] = {
         s.VoltageReadCH00 * d(s.I1_constant) + d(s.I1_VOS),
         s.VoltageReadCH02 * d(s.I2_constant) + d(s.I2_VOS),
@@ -129,6 +141,8 @@ TEST(Circuits, FormulasUseTheirInputsFactorsAndOffsets) {
         s.VoltageReadCH06CH07 * d(s.I4_constant) + d(s.I4_VOS),
         s.VoltageReadCH10CH11 * d(s.I5_constant) + d(s.I5_VOS),
         s.VoltageReadCH14CH15 * d(s.I6_constant) + d(s.I6_VOS)};
+    // clang-format on
+    // clang-format off
     const double voltage[6] = {
         s.VoltageReadCH01 * d(s.V1_constant) + d(s.V1_VOS),
         s.VoltageReadCH03 * d(s.V2_constant) + d(s.V2_VOS),
@@ -136,6 +150,7 @@ TEST(Circuits, FormulasUseTheirInputsFactorsAndOffsets) {
         s.VoltageReadCH08 * d(s.V4_constant) + d(s.V4_VOS),
         s.VoltageReadCH12CH13 * d(s.V5_constant) + s.VoltageReadCH13 + d(s.V5_VOS),
         s.VoltageReadCH09 * d(s.V6_constant) + d(s.V6_VOS)};
+    // clang-format on
     for (int n = 1; n <= 6; ++n) {
         EXPECT_EQ(measure::loadCurrent(n, s), static_cast<float>(current[n - 1])) << n;
         EXPECT_EQ(measure::loadVoltage(n, s), static_cast<float>(voltage[n - 1])) << n;
@@ -158,6 +173,7 @@ struct ColourCase {
 
 // circuit 1 current (CH00 x 2).
 TEST(Circuits, Circuit1CurrentColourFollowsTheValueNotTheText) {
+    // clang-format off
     const ColourCase cases[] = {
         {2.5, " 5.00  A", kGreen},       // exactly 5
         {2.25, " 4.50  A", kGreen},      // exactly 4.5
@@ -167,6 +183,7 @@ TEST(Circuits, Circuit1CurrentColourFollowsTheValueNotTheText) {
         {-3.0, " -6.00  A", kGreen},     // no lower current limit
         {3.0, " 6.00  A", kRed},
     };
+    // clang-format on
     for (const auto& c : cases) {
         core::PanelState s = defaults();
         s.VoltageReadCH00 = c.input;
@@ -192,6 +209,7 @@ TEST(Circuits, Circuit3CurrentDividesByGain) {
 
 // circuit 3 voltage around its lower limit 6.4 (factor 1).
 TEST(Circuits, Circuit3VoltageAroundSinglePrecisionLimit) {
+    // clang-format off
     const ColourCase cases[] = {
         {static_cast<double>(6.4f), " 6.40  V", kGreen},  // equal to the Single limit
         {6.4, " 6.40  V", kGreen},                         // rounds to the same Single
@@ -203,6 +221,7 @@ TEST(Circuits, Circuit3VoltageAroundSinglePrecisionLimit) {
         {48.0, " 48.00  V", kGreen},
         {48.5, " 48.50  V", kRed},
     };
+    // clang-format on
     for (const auto& c : cases) {
         core::PanelState s = defaults();
         s.V3_constant = 1.0f;
@@ -215,6 +234,7 @@ TEST(Circuits, Circuit3VoltageAroundSinglePrecisionLimit) {
 
 // circuit 5 voltage (factor 1, CH13 = 0).
 TEST(Circuits, Circuit5VoltageColours) {
+    // clang-format off
     const ColourCase cases[] = {
         {-73.0, " -73.00  V", kRed},   {-72.0, " -72.00  V", kGreen},
         {-70.0, " -70.00  V", kYellow}, {-64.8, " -64.80  V", kGreen},
@@ -222,6 +242,7 @@ TEST(Circuits, Circuit5VoltageColours) {
         {-0.5, " -0.50  V", kYellow},  {0.0, " 0.00  V", kGreen},
         {0.1, " 0.10  V", kRed},       {-0.001, " 0.00  V", kYellow},  // no "-0.00"
     };
+    // clang-format on
     for (const auto& c : cases) {
         core::PanelState s = defaults();
         s.V5_constant = 1.0f;
@@ -287,6 +308,7 @@ struct LimitCase {
 
 // The limit table, part 4, probed on both sides of every edge.
 TEST(Circuits, LimitTable) {
+    // clang-format off
     const LimitCase cases[] = {
         {1, true, -100.f, kGreen}, {1, true, 4.5f, kGreen}, {1, true, 4.6f, kYellow},
         {1, true, 5.f, kGreen}, {1, true, 5.01f, kRed},
@@ -319,6 +341,7 @@ TEST(Circuits, LimitTable) {
         {6, false, 0.5f, kGreen}, {6, false, 2.5f, kGreen}, {6, false, 4.5f, kGreen},
         {6, false, 4.7f, kYellow}, {6, false, 5.f, kGreen}, {6, false, 5.1f, kRed},
     };
+    // clang-format on
     for (const auto& c : cases) {
         const auto& circuit = kCircuits[c.circuit - 1];
         const auto& limits = c.current ? circuit.currentLimits : circuit.voltageLimits;

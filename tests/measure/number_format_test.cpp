@@ -25,6 +25,7 @@ struct FloatFormatCase {
 };
 
 TEST(GeneralFormat, SingleTable) {
+    // clang-format off
     const FloatFormatCase cases[] = {
         // Worked examples and the default texts of the calibration panel.
         {2.0f, "2"}, {25.87f, "25.87"}, {4.008f, "4.008"}, {0.0f, "0"},
@@ -49,6 +50,7 @@ TEST(GeneralFormat, SingleTable) {
         {-std::numeric_limits<float>::infinity(), "-inf"},
         {std::numeric_limits<float>::quiet_NaN(), "nan"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         EXPECT_EQ(generalFormat(c.value), c.text) << c.value;
     }
@@ -60,6 +62,7 @@ struct DoubleFormatCase {
 };
 
 TEST(GeneralFormat, DoubleTable) {
+    // clang-format off
     const DoubleFormatCase cases[] = {
         {0.0, "0"}, {-0.0, "0"}, {2.0, "2"}, {-5.0, "-5"}, {0.1, "0.1"},
         {1.0 / 3.0, "0.333333333333333"}, {-4.98046875, "-4.98046875"},
@@ -69,6 +72,7 @@ TEST(GeneralFormat, DoubleTable) {
         {std::numeric_limits<double>::denorm_min(), "4.94065645841247E-324"},
         {static_cast<double>(25.87f), "25.8700008392334"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         EXPECT_EQ(generalFormat(c.value), c.text) << c.value;
     }
@@ -80,6 +84,7 @@ struct ParseCase {
 };
 
 TEST(LenientParse, Table) {
+    // clang-format off
     const ParseCase cases[] = {
         // Texts a user may type.
         {" 12.5 V", 12.5}, {"1,5", 1.0}, {"-3", -3.0}, {"2E1", 20.0}, {"", 0.0},
@@ -111,6 +116,7 @@ TEST(LenientParse, Table) {
         // Embedded NUL ends the number.
         {std::string("12\0" "3", 4), 12.0},
     };
+    // clang-format on
     for (const auto& c : cases) {
         const double v = lenientParse(c.text);
         EXPECT_EQ(v, c.value) << '"' << c.text << '"';
@@ -137,10 +143,8 @@ TEST(LenientParse, LongInputs) {
     EXPECT_EQ(lenientParse(std::string(100000, ' ') + "3"), 3.0);
     // A digit far beyond the kept ones still decides a tie correctly:
     // 2^53 + 1 followed by a non-zero digit rounds up to 2^53 + 2.
-    EXPECT_EQ(lenientParse("9007199254740993" + std::string(1000, '0') + "1E-1001"),
-              9007199254740994.0);
-    EXPECT_EQ(lenientParse("9007199254740993." + std::string(1000, '0') + "1"),
-              9007199254740994.0);
+    EXPECT_EQ(lenientParse("9007199254740993" + std::string(1000, '0') + "1E-1001"), 9007199254740994.0);
+    EXPECT_EQ(lenientParse("9007199254740993." + std::string(1000, '0') + "1"), 9007199254740994.0);
     EXPECT_EQ(lenientParse("9007199254740993"), 9007199254740992.0);  // tie to even
 }
 
@@ -187,6 +191,7 @@ struct SingleCase {
 };
 
 TEST(LenientParseSingle, RoundsToSingleAndClamps) {
+    // clang-format off
     const SingleCase cases[] = {
         {"25.87", 25.87f}, {"0.1", 0.1f}, {"abc", 0.0f}, {"", 0.0f}, {"-3", -3.0f},
         {"&HFFFFFFFF", 4294967296.0f},
@@ -195,6 +200,7 @@ TEST(LenientParseSingle, RoundsToSingleAndClamps) {
         {"1E39", FLT_MAX}, {"-1E39", -FLT_MAX}, {"1E999", FLT_MAX}, {"-1E999", -FLT_MAX},
         {"1E-50", 0.0f}, {"-1E-50", 0.0f}, {"1.4E-45", std::numeric_limits<float>::denorm_min()},
     };
+    // clang-format on
     for (const auto& c : cases) {
         const float v = lenientParseSingle(c.text);
         EXPECT_EQ(v, c.value) << '"' << c.text << '"';

@@ -28,6 +28,7 @@ struct Case {
 };
 
 TEST(NumberText, Table) {
+    // clang-format off
     const Case cases[] = {
         // Worked examples.
         {0.0f, k2, Unit::Volts, " 0.00  V"},
@@ -74,6 +75,7 @@ TEST(NumberText, Table) {
         {-kInf, k3, Unit::Volts, " -OVER  V"},
         {std::numeric_limits<float>::quiet_NaN(), k2, Unit::Volts, " ----  V"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         EXPECT_EQ(numberText(c.value, c.pattern, c.unit), c.text) << c.value;
     }

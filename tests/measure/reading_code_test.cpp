@@ -20,6 +20,7 @@ struct ParseCase {
 };
 
 TEST(ReadingCode, ParseTable) {
+    // clang-format off
     const ParseCase cases[] = {
         {"200000", 2097152},
         {"000000", 0},
@@ -44,6 +45,7 @@ TEST(ReadingCode, ParseTable) {
         {"FFFFFFFFF", 0xFFFFFFFFu},              // saturates, never wraps
         {"123456789ABCDEF", 0xFFFFFFFFu},
     };
+    // clang-format on
     for (const auto& c : cases) {
         EXPECT_EQ(parseReadingCode(c.text), c.code) << '"' << c.text << '"';
     }
@@ -65,12 +67,14 @@ TEST(ReadingCode, ConversionIsExact) {
 
 TEST(ReadingCode, StepTableFollowsTheScanTable) {
     using P = core::PanelState;
+    // clang-format off
     const core::DoubleField expected[13] = {
         &P::VoltageReadCH09,     &P::VoltageReadCH00, &P::VoltageReadCH01,
         &P::VoltageReadCH02,     &P::VoltageReadCH03, &P::VoltageReadCH04,
         &P::VoltageReadCH05,     &P::VoltageReadCH06CH07, &P::VoltageReadCH08,
         &P::VoltageReadCH10CH11, &P::VoltageReadCH12CH13, &P::VoltageReadCH13,
         &P::VoltageReadCH14CH15};
+    // clang-format on
     for (int step = 0; step < 13; ++step) {
         EXPECT_TRUE(measure::kStepInput[step] == expected[step]) << "step " << step;
     }
@@ -84,8 +88,7 @@ TEST(ReadingCode, EachStepStoresOnlyItsInput) {
         ASSERT_TRUE(storeReading(s, step, "400000\r"));
         EXPECT_EQ(s.READinbuf, "400000");
         for (int k = 0; k < 13; ++k) {
-            EXPECT_EQ(s.*measure::kStepInput[k], k == step ? 5.0 : 100.0 + k)
-                << "step " << step << " input " << k;
+            EXPECT_EQ(s.*measure::kStepInput[k], k == step ? 5.0 : 100.0 + k) << "step " << step << " input " << k;
         }
     }
 }
@@ -96,6 +99,7 @@ struct StoreCase {
 };
 
 TEST(ReadingCode, StoreTableInStep1) {
+    // clang-format off
     const StoreCase cases[] = {
         {"200000 ", 0.0},
         {"000000 ", -5.0},
@@ -107,6 +111,7 @@ TEST(ReadingCode, StoreTableInStep1) {
         {"0" + std::string(255, ' '), -5.0},  // FT_InBuf before any read
         {"200000" + std::string(250, 'F'), 0.0},  // only six characters count
     };
+    // clang-format on
     for (const auto& c : cases) {
         core::PanelState s;
         ASSERT_TRUE(storeReading(s, 1, c.reply));

@@ -17,7 +17,8 @@ protected:
         return f;
     }
     static std::array<QString, 4> boxes(const panel::FormMain& f) {
-        return {panel::ui(f).Text1->text(), panel::ui(f).Text2->text(), panel::ui(f).Text3->text(), panel::ui(f).Text4->text()};
+        return {panel::ui(f).Text1->text(), panel::ui(f).Text2->text(), panel::ui(f).Text3->text(),
+                panel::ui(f).Text4->text()};
     }
     static void type(panel::FormMain& f, const std::array<QString, 4>& texts) {
         panel::ui(f).Text1->setText(texts[0]);
@@ -28,8 +29,8 @@ protected:
     // Current factor, voltage factor, current offset, voltage offset.
     static std::array<float, 4> stored(const panel::FormMain& f, int circuit) {
         const int i = circuit - 1;
-        return {f.state().*core::kCurrentFactor[i], f.state().*core::kVoltageFactor[i], f.state().*core::kCurrentOffset[i],
-                f.state().*core::kVoltageOffset[i]};
+        return {f.state().*core::kCurrentFactor[i], f.state().*core::kVoltageFactor[i],
+                f.state().*core::kCurrentOffset[i], f.state().*core::kVoltageOffset[i]};
     }
 };
 
@@ -39,7 +40,8 @@ TEST_F(CalibrationPanel, ItemsFollowTheCheckBoxesWhenTheSubmenuOpens) {
     panel::FormMain& f = load();
     auto enabled = [&f] {
         std::array<bool, 6> e{};
-        for (int n = 1; n <= 6; ++n) e[static_cast<std::size_t>(n - 1)] = panel::ui(f).circuit(n).calibrationItem->isEnabled();
+        for (int n = 1; n <= 6; ++n)
+            e[static_cast<std::size_t>(n - 1)] = panel::ui(f).circuit(n).calibrationItem->isEnabled();
         return e;
     };
     const std::array<bool, 6> none{}, onlyTwo{false, true, false, false, false, false};
@@ -83,26 +85,31 @@ TEST_F(CalibrationPanel, OpensOnTheNumbersInUseWithTheCircuitsCaptions) {
 
 TEST_F(CalibrationPanel, CaptionsAreExactIncludingTheirBlanks) {
     panel::FormMain& f = openOn(1);
-    EXPECT_EQ(panel::ui(f).Label_CAL->text(), "Adjust the I1 or V1 scaling and offset factors then click 'Set' to complete calibration.");
+    EXPECT_EQ(panel::ui(f).Label_CAL->text(),
+              "Adjust the I1 or V1 scaling and offset factors then click 'Set' to complete calibration.");
     EXPECT_EQ(panel::ui(f).I_scaling->text(), "Default I1scaling  =   2.000");
     EXPECT_EQ(panel::ui(f).I_offset->text(), "Default I1offset    =   0.000");
     EXPECT_EQ(panel::ui(f).V_scaling->text(), "Default V1scaling =  25.870");
     EXPECT_EQ(panel::ui(f).V_offset->text(), "Default V1offset   =    0.000");
     EXPECT_EQ(panel::ui(f).Equation_I->text(), "QZA4470K" + QString(72, ' ') + "LOAD" + QString(7, ' ') +
-                                         "= ( I1scaling * (CH00 S.E.) ) + I1offset" + QString(14, ' ') + "CURRENT");
+                                                   "= ( I1scaling * (CH00 S.E.) ) + I1offset" + QString(14, ' ') +
+                                                   "CURRENT");
 
     openOn(6);
     EXPECT_EQ(panel::ui(f).Label7->text(), "QZE5590-1KJR CALIBRATION");
-    EXPECT_EQ(panel::ui(f).Label_CAL->text(), "Adjust the I6 or V6 scaling and offset factors then click 'Set' to complete calibration.");
+    EXPECT_EQ(panel::ui(f).Label_CAL->text(),
+              "Adjust the I6 or V6 scaling and offset factors then click 'Set' to complete calibration.");
     EXPECT_EQ(panel::ui(f).I_scaling->text(), "Default I6scaling  =  20.000");
     EXPECT_EQ(panel::ui(f).V_scaling->text(), "Default V6scaling =    2.000");
     EXPECT_EQ(panel::ui(f).Equation_V->text(), "VOUT6" + QString(74, ' ') + "LOAD" + QString(7, ' ') +
-                                         "= ( V6scaling * (CH09 S.E.) ) + V6offset" + QString(14, ' ') + "VOLTAGE");
+                                                   "= ( V6scaling * (CH09 S.E.) ) + V6offset" + QString(14, ' ') +
+                                                   "VOLTAGE");
 
     openOn(5);
-    EXPECT_EQ(panel::ui(f).Equation_V->text(), "VOUT5" + QString(74, ' ') + "LOAD" + QString(7, ' ') + "=" + QString(2, ' ') +
-                                         "( ( V5scaling * (CH012 - CH13 DIFF) )" + QString(14, ' ') + "VOLTAGE" +
-                                         QString(5, ' ') + "+ (CH13 S.E.) ) + V5offset");
+    EXPECT_EQ(panel::ui(f).Equation_V->text(), "VOUT5" + QString(74, ' ') + "LOAD" + QString(7, ' ') + "=" +
+                                                   QString(2, ' ') + "( ( V5scaling * (CH012 - CH13 DIFF) )" +
+                                                   QString(14, ' ') + "VOLTAGE" + QString(5, ' ') +
+                                                   "+ (CH13 S.E.) ) + V5offset");
 }
 
 TEST_F(CalibrationPanel, FormulaCaptionsHaveTheirFullLengths) {
@@ -136,7 +143,8 @@ TEST_F(CalibrationPanel, FormulasShowNameFormulaAndClosingWordOnThreeLinesThatFi
             EXPECT_LE(3 * metrics.lineSpacing(), label->contentsRect().height());
         }
         // Here the runs of blanks only line up the "=" and the numbers.
-        for (QLabel* label : {panel::ui(f).I_scaling, panel::ui(f).I_offset, panel::ui(f).V_scaling, panel::ui(f).V_offset}) {
+        for (QLabel* label :
+             {panel::ui(f).I_scaling, panel::ui(f).I_offset, panel::ui(f).V_scaling, panel::ui(f).V_offset}) {
             EXPECT_EQ(shownLines(label), QStringList{label->text()});
         }
     }
@@ -201,8 +209,7 @@ TEST_F(CalibrationPanel, SetReadsTypedTextsLeniently) {
         const char* typed;
         float stored;
     };
-    const Case cases[] = {{"", 0.0f},     {"abc", 0.0f}, {" 12.5 V", 12.5f},
-                          {"1,5", 1.0f},  {"-3", -3.0f}, {"2E1", 20.0f}};
+    const Case cases[] = {{"", 0.0f}, {"abc", 0.0f}, {" 12.5 V", 12.5f}, {"1,5", 1.0f}, {"-3", -3.0f}, {"2E1", 20.0f}};
     panel::FormMain& f = load();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);

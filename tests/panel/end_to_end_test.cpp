@@ -44,8 +44,10 @@ TEST_F(FormFixture, ReadoutsShowTheSimulatedLoadsAndFreezeOnPause) {
         EXPECT_NEAR(c.current->text().trimmed().chopped(1).toDouble(), load.current, 0.006) << "circuit " << n;
         EXPECT_NEAR(c.voltage->text().trimmed().chopped(1).toDouble(), load.voltage, 0.006) << "circuit " << n;
         const auto& limits = measure::kCircuits[n - 1];
-        EXPECT_EQ(textColour(c.current), fromBgr(measure::chooseColour(static_cast<float>(load.current), limits.currentLimits)));
-        EXPECT_EQ(textColour(c.voltage), fromBgr(measure::chooseColour(static_cast<float>(load.voltage), limits.voltageLimits)));
+        EXPECT_EQ(textColour(c.current),
+                  fromBgr(measure::chooseColour(static_cast<float>(load.current), limits.currentLimits)));
+        EXPECT_EQ(textColour(c.voltage),
+                  fromBgr(measure::chooseColour(static_cast<float>(load.voltage), limits.voltageLimits)));
     }
 
     panel::ui(f).Command_PAUSE->click();

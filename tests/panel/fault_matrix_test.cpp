@@ -80,7 +80,8 @@ public:
     // Until six failed replies in a row, or a full scan cycle of good ones.
     void runUntilFailedOrCycled() {
         const std::size_t cycle = board->scanCommandsReceived() + boardlink::kScanSteps;
-        ASSERT_TRUE(processUntil([&] { return link->Read_Fail_Count() > 5 || board->scanCommandsReceived() >= cycle; }));
+        ASSERT_TRUE(
+            processUntil([&] { return link->Read_Fail_Count() > 5 || board->scanCommandsReceived() >= cycle; }));
     }
 
     void drive(const FaultCase& c) {
@@ -141,6 +142,7 @@ void expectNothingAcquired(FaultMatrix& t) {
     for (int step = 0; step < boardlink::kScanSteps; ++step) EXPECT_EQ(t.stored(step), 0.0) << "step " << step;
 }
 
+// clang-format off
 const FaultCase kCases[] = {
     {"NoReply", When::BeforeStart, [](Faults& x) { x.replyLength = 0; }, true,
      [](FaultMatrix& t) {
@@ -206,6 +208,7 @@ const FaultCase kCases[] = {
          }
      }},
 };
+// clang-format on
 
 }  // namespace
 

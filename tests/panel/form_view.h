@@ -114,12 +114,14 @@ struct FormView {
         mnuQZB592XRWNP6_CAL = find<QAction>(form, "mnuQZB592XRWNP6_CAL");
         mnuQZD3320VT4_CAL = find<QAction>(form, "mnuQZD3320VT4_CAL");
         mnuQZE5590_1KJR_CAL = find<QAction>(form, "mnuQZE5590_1KJR_CAL");
+        // clang-format off
         circuits_ = {{{Check1, Label1, Label_Current1, Current1, Label_Voltage1, Voltage1, mnuQZA4470KVT4_CAL, mnuQZA4470KVT4_DS},
                       {Check2, Label2, Label_Current2, Current2, Label_Voltage2, Voltage2, mnuQZA4480WNP6_CAL, mnuQZA4480WNP6_DS},
                       {Check3, Label3, Label_Current3, Current3, Label_Voltage3, Voltage3, mnuQZB558WNP6_CAL, mnuQZB558WNP6_DS},
                       {Check4, Label4, Label_Current4, Current4, Label_Voltage4, Voltage4, mnuQZB592XRWNP6_CAL, mnuQZB592XRWNP6_DS},
                       {Check5, Label5, Label_Current5, Current5, Label_Voltage5, Voltage5, mnuQZD3320VT4_CAL, mnuQZD3320VT4_DS},
                       {Check6, Label6, Label_Current6, Current6, Label_Voltage6, Voltage6, mnuQZE5590_1KJR_CAL, mnuQZE5590_1KJR_DS}}};
+        // clang-format on
     }
 
     // The controls of one circuit (1..6).
@@ -133,17 +135,26 @@ struct FormView {
         QAction* calibrationItem;
         QAction* productPageItem;
     };
-    const Circuit& circuit(int n) const { return circuits_[static_cast<std::size_t>(n - 1)]; }
+    // A copy: views are made afresh for each use, and the controls outlive them.
+    Circuit circuit(int n) const { return circuits_[static_cast<std::size_t>(n - 1)]; }
 
     QCheckBox *Check1, *Check2, *Check3, *Check4, *Check5, *Check6;
-    QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label_Current1, *Label_Current2, *Label_Current3, *Label_Current4, *Label_Current5, *Label_Current6, *Label_Voltage1, *Label_Voltage2, *Label_Voltage3, *Label_Voltage4, *Label_Voltage5, *Label_Voltage6, *Label7, *Label8, *Label9, *LoggerText, *Label_CAL, *Equation_I, *I_scaling, *I_offset, *Equation_V, *V_scaling, *V_offset, *JPLabel1, *JPLabel2;
-    QLineEdit *Current1, *Current2, *Current3, *Current4, *Current5, *Current6, *Voltage1, *Voltage2, *Voltage3, *Voltage4, *Voltage5, *Voltage6, *ComboText1, *ComboText2, *ComboText3, *ComboText4, *ComboText5, *Text1, *Text2, *Text3, *Text4;
-    QPushButton *ExitBtn, *Command_START, *Command_PAUSE, *Command_RESET, *CollectDone, *cmdSet, *cmdDefault, *cmdCancel, *cmdOK;
+    QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label_Current1, *Label_Current2, *Label_Current3,
+        *Label_Current4, *Label_Current5, *Label_Current6, *Label_Voltage1, *Label_Voltage2, *Label_Voltage3,
+        *Label_Voltage4, *Label_Voltage5, *Label_Voltage6, *Label7, *Label8, *Label9, *LoggerText, *Label_CAL,
+        *Equation_I, *I_scaling, *I_offset, *Equation_V, *V_scaling, *V_offset, *JPLabel1, *JPLabel2;
+    QLineEdit *Current1, *Current2, *Current3, *Current4, *Current5, *Current6, *Voltage1, *Voltage2, *Voltage3,
+        *Voltage4, *Voltage5, *Voltage6, *ComboText1, *ComboText2, *ComboText3, *ComboText4, *ComboText5, *Text1,
+        *Text2, *Text3, *Text4;
+    QPushButton *ExitBtn, *Command_START, *Command_PAUSE, *Command_RESET, *CollectDone, *cmdSet, *cmdDefault,
+        *cmdCancel, *cmdOK;
     PictureBox *Picture_EVK21B, *Picture_CAL_FACTOR, *Picture_QZB558_JP;
-    QComboBox *Combo1;
+    QComboBox* Combo1;
     QTimer *MAINtimer, *Timer1;
     QMenu *mnuFile, *mnuView, *mnuViewProductPage, *mnuTools, *mnuCalibrate;
-    QAction *mnuExit, *mnuQZA4470KVT4_DS, *mnuQZA4480WNP6_DS, *mnuQZB558WNP6_DS, *mnuQZB592XRWNP6_DS, *mnuQZD3320VT4_DS, *mnuQZE5590_1KJR_DS, *mnuQZA4470KVT4_CAL, *mnuQZA4480WNP6_CAL, *mnuQZB558WNP6_CAL, *mnuQZB592XRWNP6_CAL, *mnuQZD3320VT4_CAL, *mnuQZE5590_1KJR_CAL;
+    QAction *mnuExit, *mnuQZA4470KVT4_DS, *mnuQZA4480WNP6_DS, *mnuQZB558WNP6_DS, *mnuQZB592XRWNP6_DS, *mnuQZD3320VT4_DS,
+        *mnuQZE5590_1KJR_DS, *mnuQZA4470KVT4_CAL, *mnuQZA4480WNP6_CAL, *mnuQZB558WNP6_CAL, *mnuQZB592XRWNP6_CAL,
+        *mnuQZD3320VT4_CAL, *mnuQZE5590_1KJR_CAL;
 
 private:
     template <class T>

@@ -1,8 +1,8 @@
 #include <QComboBox>
 
 #include "form_fixture.h"
-#include "panel/twips.h"
 #include "panel/form_view.h"
+#include "panel/twips.h"
 
 namespace {
 

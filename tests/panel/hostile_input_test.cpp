@@ -44,7 +44,8 @@ protected:
 
     void expectFiniteCalibration() {
         for (int n = 1; n <= 6; ++n) {
-            for (int box = 0; box < 4; ++box) EXPECT_TRUE(std::isfinite(stored(box, n))) << "circuit " << n << " box " << box;
+            for (int box = 0; box < 4; ++box)
+                EXPECT_TRUE(std::isfinite(stored(box, n))) << "circuit " << n << " box " << box;
         }
     }
     // Every circuit's readouts at the lowest and the highest code the
@@ -100,8 +101,10 @@ std::vector<TypedCase> typedCases() {
         {"5\r\n", 5.0f},
         {QString("4") + QChar(0) + "2", 4.0f},
         {QString::fromUtf8("\xef\xbc\x91\xef\xbc\x92\xef\xbc\x93"), 0.0f},  // full-width 123
-        {QString::fromUtf8("\xe2\x88\x92" "5"), 0.0f},                       // minus sign U+2212
-        {QString::fromUtf8("\xd9\xa3"), 0.0f},                               // Arabic-Indic 3
+        {QString::fromUtf8("\xe2\x88\x92"
+                           "5"),
+         0.0f},                                 // minus sign U+2212
+        {QString::fromUtf8("\xd9\xa3"), 0.0f},  // Arabic-Indic 3
         {"1E39", FLT_MAX},
         {"-1E39", -FLT_MAX},
         {"1E-50", 0.0f},
@@ -123,7 +126,8 @@ TEST_F(HostileInput, CalibrationBoxesStoreOnlyFiniteNumbersAndReadoutsStayReadab
     for (std::size_t c = 0; c < cases.size(); ++c) {
         const int n = static_cast<int>(c % 6) + 1;
         for (int box = 0; box < 4; ++box) {
-            SCOPED_TRACE("case " + std::to_string(c) + ", box " + std::to_string(box + 1) + ", circuit " + std::to_string(n));
+            SCOPED_TRACE("case " + std::to_string(c) + ", box " + std::to_string(box + 1) + ", circuit " +
+                         std::to_string(n));
             f().CalibrationItem_Click(n);
             calibrationBox(box)->setText(cases[c].text);
             f().cmdSet_Click();
@@ -154,9 +158,13 @@ TEST_F(HostileInput, TypingIntoReadoutAndPromptBoxesChangesNothing) {
     ASSERT_TRUE(processUntil([&] { return board->scanCommandsReceived() >= boardlink::kScanSteps; }));
     const float gain = f().state().Gain, factor = f().state().I1_constant;
 
-    for (QLineEdit* box : {panel::ui(f()).Current1, panel::ui(f()).Voltage1, panel::ui(f()).Current3, panel::ui(f()).ComboText1, panel::ui(f()).ComboText5}) {
-        box->setText(repeated(QString::fromUtf8("\xe2\x88\x9e" "NaN\x01"), 20000));
-        typeText(box, QString::fromUtf8("\x1b\x7f" "1E39\xc3\xa9\t"));
+    for (QLineEdit* box : {panel::ui(f()).Current1, panel::ui(f()).Voltage1, panel::ui(f()).Current3,
+                           panel::ui(f()).ComboText1, panel::ui(f()).ComboText5}) {
+        box->setText(repeated(QString::fromUtf8("\xe2\x88\x9e"
+                                                "NaN\x01"),
+                              20000));
+        typeText(box, QString::fromUtf8("\x1b\x7f"
+                                        "1E39\xc3\xa9\t"));
     }
     f().MAINtimer_Timer();
     EXPECT_EQ(f().state().Gain, gain);
@@ -223,7 +231,8 @@ TEST_F(HostileInput, MenusInEveryRunStateAndForItemsThatDoNotExist) {
             f().ProductPageItem_Click(n);
         }
         EXPECT_EQ(opened.size(), 6u);
-        for (const QUrl& url : opened) EXPECT_TRUE(url.isValid() && url.scheme() == "https") << url.toString().toStdString();
+        for (const QUrl& url : opened)
+            EXPECT_TRUE(url.isValid() && url.scheme() == "https") << url.toString().toStdString();
         opened.clear();
         f().MAINtimer_Timer();
         expectFiniteCalibration();

@@ -6,8 +6,8 @@
 
 #include "form_fixture.h"
 #include "panel/cell_wrap_label.h"
-#include "panel/twips.h"
 #include "panel/form_view.h"
+#include "panel/twips.h"
 
 namespace {
 
@@ -30,6 +30,7 @@ QString captionOf(QWidget* w) {
 
 TEST_F(FormFixture, ControlsStandAtTheirPlacesWithTheirCaptions) {
     panel::FormMain& f = load();
+    // clang-format off
     const Spot spots[] = {
         {"Check1", panel::ui(f).Check1, 360, 240, 2100, 375, "VOUT1 QZA4470KVT4", false},
         {"Label3", panel::ui(f).Label3, 3000, 5160, 1695, 855,
@@ -49,6 +50,7 @@ TEST_F(FormFixture, ControlsStandAtTheirPlacesWithTheirCaptions) {
         {"Label8", panel::ui(f).Label8, 7680, 7200, 3135, 255, "VERSION 9_18_2007 FOR EVK21A-B", false},
         {"LoggerText", panel::ui(f).LoggerText, 8640, 6720, 1935, 255, "", true},
     };
+    // clang-format on
     for (const Spot& s : spots) {
         EXPECT_EQ(s.widget->geometry(), panel::twipsRect(s.left, s.top, s.width, s.height)) << s.name;
         if (!s.caption.isEmpty()) {
@@ -120,19 +122,22 @@ TEST_F(FormFixture, PanelChildrenStandFromTheInnerArea) {
         {"cmdDefault", panel::ui(f).cmdDefault, 2040, 3960, 930, 405, "Default", false},
         {"cmdCancel", panel::ui(f).cmdCancel, 3960, 3960, 930, 405, "Cancel", false},
     };
-    ASSERT_EQ(panel::ui(f).Picture_QZB558_JP->contentsRect().topLeft(), QPoint(2, 2)) << "the jumper panel has a border";
+    ASSERT_EQ(panel::ui(f).Picture_QZB558_JP->contentsRect().topLeft(), QPoint(2, 2))
+        << "the jumper panel has a border";
     int placed = 0;
     for (const Spot& c : children) {
         const QPoint inner = c.widget->parentWidget()->contentsRect().topLeft();
-        EXPECT_EQ(c.widget->geometry().translated(-inner), panel::twipsRect(c.left, c.top, c.width, c.height)) << c.name;
+        EXPECT_EQ(c.widget->geometry().translated(-inner), panel::twipsRect(c.left, c.top, c.width, c.height))
+            << c.name;
         if (!c.caption.isEmpty()) {
             EXPECT_EQ(captionOf(c.widget), c.caption) << c.name;
         }
         ++placed;
     }
     int childControls = 0;
-    for (QWidget* box : {static_cast<QWidget*>(panel::ui(f).Picture_EVK21B), static_cast<QWidget*>(panel::ui(f).Picture_QZB558_JP),
-                         static_cast<QWidget*>(panel::ui(f).Picture_CAL_FACTOR)}) {
+    for (QWidget* box :
+         {static_cast<QWidget*>(panel::ui(f).Picture_EVK21B), static_cast<QWidget*>(panel::ui(f).Picture_QZB558_JP),
+          static_cast<QWidget*>(panel::ui(f).Picture_CAL_FACTOR)}) {
         childControls += static_cast<int>(box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size());
     }
     EXPECT_EQ(childControls, placed) << "every control in a panel is in the table";
@@ -181,16 +186,19 @@ TEST_F(FormFixture, TabVisitsTheControlsInTheirOrder) {
     // As the window starts, with START and PAUSE enabled.
     panel::ui(f).Command_START->setEnabled(true);
     panel::ui(f).Command_PAUSE->setEnabled(true);
-    tabThrough({panel::ui(f).Command_START, panel::ui(f).Command_PAUSE, panel::ui(f).Check1, panel::ui(f).Check2, panel::ui(f).Check3, panel::ui(f).Check4, panel::ui(f).Check5, panel::ui(f).Check6,
+    tabThrough({panel::ui(f).Command_START, panel::ui(f).Command_PAUSE, panel::ui(f).Check1, panel::ui(f).Check2,
+                panel::ui(f).Check3, panel::ui(f).Check4, panel::ui(f).Check5, panel::ui(f).Check6,
                 panel::ui(f).Command_RESET, panel::ui(f).ExitBtn, panel::ui(f).Picture_EVK21B});
 
     // With every control of the order shown.
+    // clang-format off
     const std::vector<QWidget*> all = {
         panel::ui(f).Command_START, panel::ui(f).Command_PAUSE, panel::ui(f).Check1, panel::ui(f).Check2, panel::ui(f).Check3, panel::ui(f).Check4, panel::ui(f).Check5, panel::ui(f).Check6, panel::ui(f).Combo1,
         panel::ui(f).Current1, panel::ui(f).Voltage1, panel::ui(f).Current2, panel::ui(f).Voltage2, panel::ui(f).Voltage3, panel::ui(f).Current3, panel::ui(f).Current6, panel::ui(f).Voltage6, panel::ui(f).Current5,
         panel::ui(f).Voltage5, panel::ui(f).Current4, panel::ui(f).Voltage4, panel::ui(f).ComboText1, panel::ui(f).ComboText2, panel::ui(f).ComboText3, panel::ui(f).ComboText4, panel::ui(f).ComboText5,
         panel::ui(f).Command_RESET, panel::ui(f).CollectDone, panel::ui(f).Picture_QZB558_JP, panel::ui(f).Picture_CAL_FACTOR, panel::ui(f).cmdSet, panel::ui(f).cmdDefault,
         panel::ui(f).cmdCancel, panel::ui(f).Text1, panel::ui(f).Text2, panel::ui(f).Text3, panel::ui(f).Text4, panel::ui(f).cmdOK, panel::ui(f).ExitBtn, panel::ui(f).Picture_EVK21B};
+    // clang-format on
     for (QWidget* w : all) w->show();
     tabThrough(all);
 }

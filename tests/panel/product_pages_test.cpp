@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "form_fixture.h"
-#include "panel/product_pages.h"
 #include "panel/form_view.h"
+#include "panel/product_pages.h"
 
 namespace {
 
@@ -12,8 +12,7 @@ class ProductPages : public FormFixture {};
 
 TEST_F(ProductPages, EachItemOpensItsOwnSearchAndTouchesNothingElse) {
     const QString search = "https://www.example.com/search/searchResults.do?siteSearch=Search&siteCriteria=";
-    const QString codes[6] = {"QZA4470KVT4", "QZA4480WNP",   "QZB558WNP6",
-                              "QZB592XRWNP6", "QZD3320VT4", "QZE5590KJR-1"};
+    const QString codes[6] = {"QZA4470KVT4", "QZA4480WNP", "QZB558WNP6", "QZB592XRWNP6", "QZD3320VT4", "QZE5590KJR-1"};
     panel::FormMain& f = load();
     std::vector<QString> opened;
     f.setUrlOpener([&opened](const QUrl& url) { opened.push_back(url.toString(QUrl::FullyEncoded)); });

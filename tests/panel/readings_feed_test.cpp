@@ -3,8 +3,8 @@
 #include "form_fixture.h"
 #include "link/sim/board_model.h"
 #include "measure/circuits.h"
-#include "record/cycle.h"
 #include "panel/form_view.h"
+#include "record/cycle.h"
 
 namespace {
 

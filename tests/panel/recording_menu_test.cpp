@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "form_fixture.h"
+#include "panel/form_view.h"
 #include "panel/recording_menu.h"
 #include "record/csv_reader.h"
 #include "record/session.h"
-#include "panel/form_view.h"
 
 namespace {
 

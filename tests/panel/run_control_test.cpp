@@ -27,7 +27,8 @@ protected:
     }
     bool selectionLocked() {
         for (int n = 1; n <= 6; ++n) {
-            if (panel::ui(f()).circuit(n).check->isEnabled() || panel::ui(f()).circuit(n).description->isEnabled()) return false;
+            if (panel::ui(f()).circuit(n).check->isEnabled() || panel::ui(f()).circuit(n).description->isEnabled())
+                return false;
         }
         return true;
     }

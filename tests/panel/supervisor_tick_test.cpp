@@ -48,7 +48,8 @@ TEST_F(SupervisorTickTest, GatesStartAndWritesTheStatusLineWhileChoosing) {
         panel::ui(f()).Command_START->setEnabled(!r.startEnabled);
         f().MAINtimer_Timer();
         const QString expected = r.status ? QString(r.status) : QString("before");
-        EXPECT_EQ(panel::ui(f()).Label7->text(), expected) << "row with jumper " << r.jumper << ", " << r.ticked.size() << " ticked";
+        EXPECT_EQ(panel::ui(f()).Label7->text(), expected)
+            << "row with jumper " << r.jumper << ", " << r.ticked.size() << " ticked";
         EXPECT_EQ(panel::ui(f()).Command_START->isEnabled(), r.startEnabled) << "row with jumper " << r.jumper;
     }
     EXPECT_FALSE(exiting());

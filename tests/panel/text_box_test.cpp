@@ -36,6 +36,7 @@ TEST_F(FormFixture, LongReadoutsShowTheirStart) {
     f.state().VoltageReadCH00 = 1.0;
     f.UpdateVOUT(1);
     ASSERT_EQ(panel::ui(f).Current1->text(), " -123456.00  A");
-    ASSERT_GT(panel::ui(f).Current1->fontMetrics().horizontalAdvance(panel::ui(f).Current1->text()), panel::ui(f).Current1->width());
+    ASSERT_GT(panel::ui(f).Current1->fontMetrics().horizontalAdvance(panel::ui(f).Current1->text()),
+              panel::ui(f).Current1->width());
     EXPECT_TRUE(showsStart(panel::ui(f).Current1));
 }

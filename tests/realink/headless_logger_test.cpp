@@ -250,8 +250,8 @@ TEST(HeadlessLogger, MissedRepliesAreEmptyFieldsNeverWrongValues) {
         boardOptions.insert(boardOptions.end(), {"--drop-every", every});
         SimulatorProcess board(boardOptions);
         ProgramRun run;
-        run.start({"--headless", "--port", board.path(), "--circuits", "1,2,3,4,5,6", "--gain", "10", "--duration", "5", "--record",
-                   run.file("rec.csv")});
+        run.start({"--headless", "--port", board.path(), "--circuits", "1,2,3,4,5,6", "--gain", "10", "--duration", "5",
+                   "--record", run.file("rec.csv")});
         ASSERT_EQ(run.wait(), 0) << run.err();
         const record::Recording recording = readBack(readFile(run.file("rec.csv")));
         ASSERT_GE(recording.rows.size(), 2u);

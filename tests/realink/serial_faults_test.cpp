@@ -33,11 +33,13 @@ TEST_F(SerialFaultsTest, IdentificationThatDoesNotMatchIsRefused) {
 }
 
 TEST_F(SerialFaultsTest, RepliesOfTheWrongLengthCountAsFailedSteps) {
+    // clang-format off
     const std::vector<std::vector<std::string>> faults = {
         {"--reply-length", "5"},   // short
         {"--reply-length", "9"},   // long
         {"--drop-every", "1"},     // none
     };
+    // clang-format on
     for (const auto& fault : faults) {
         SCOPED_TRACE(fault[0] + " " + fault[1]);
         startSimulator(fault);

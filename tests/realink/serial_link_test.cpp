@@ -44,7 +44,8 @@ TEST_F(SerialLinkTest, IdentifiesThenScansOneCycleIntoTheModelsVoltages) {
     // Nothing was converted before the first command: its reply carries the
     // converter's power-up code, 0 V.
     EXPECT_EQ(steps_.state().VoltageReadCH00, 0.0);
-    for (int step = 2; step <= kScanSteps; ++step) EXPECT_EQ(collectStepFailCount(), 0) << "reply " << step << " was not 7 bytes";
+    for (int step = 2; step <= kScanSteps; ++step)
+        EXPECT_EQ(collectStepFailCount(), 0) << "reply " << step << " was not 7 bytes";
     stopAfterNextStep();  // step 1 again: CH00 converted this time
     EXPECT_EQ(link_->Read_Fail_Count(), 0);
     EXPECT_EQ(steps_.collects, kScanSteps + 1);

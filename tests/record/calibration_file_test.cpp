@@ -6,8 +6,8 @@
 
 #include <cfloat>
 #include <cmath>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <random>
 
@@ -25,11 +25,16 @@ const std::string kDefaultJson =
     "  \"version\": 1,\n"
     "  \"gain\": 10,\n"
     "  \"circuits\": [\n"
-    "    {\"circuit\": 1, \"currentFactor\": 2, \"voltageFactor\": 25.87, \"currentOffset\": 0, \"voltageOffset\": 0},\n"
-    "    {\"circuit\": 2, \"currentFactor\": 4.008, \"voltageFactor\": 25.87, \"currentOffset\": 0, \"voltageOffset\": 0},\n"
-    "    {\"circuit\": 3, \"currentFactor\": 20, \"voltageFactor\": 25.87, \"currentOffset\": 0, \"voltageOffset\": 0},\n"
-    "    {\"circuit\": 4, \"currentFactor\": 1.25, \"voltageFactor\": 25.87, \"currentOffset\": 0, \"voltageOffset\": 0},\n"
-    "    {\"circuit\": 5, \"currentFactor\": 8.065, \"voltageFactor\": 60.17, \"currentOffset\": 0, \"voltageOffset\": 0},\n"
+    "    {\"circuit\": 1, \"currentFactor\": 2, \"voltageFactor\": 25.87, \"currentOffset\": 0, \"voltageOffset\": "
+    "0},\n"
+    "    {\"circuit\": 2, \"currentFactor\": 4.008, \"voltageFactor\": 25.87, \"currentOffset\": 0, \"voltageOffset\": "
+    "0},\n"
+    "    {\"circuit\": 3, \"currentFactor\": 20, \"voltageFactor\": 25.87, \"currentOffset\": 0, \"voltageOffset\": "
+    "0},\n"
+    "    {\"circuit\": 4, \"currentFactor\": 1.25, \"voltageFactor\": 25.87, \"currentOffset\": 0, \"voltageOffset\": "
+    "0},\n"
+    "    {\"circuit\": 5, \"currentFactor\": 8.065, \"voltageFactor\": 60.17, \"currentOffset\": 0, \"voltageOffset\": "
+    "0},\n"
     "    {\"circuit\": 6, \"currentFactor\": 20, \"voltageFactor\": 2, \"currentOffset\": 0, \"voltageOffset\": 0}\n"
     "  ]\n"
     "}\n";
@@ -105,9 +110,11 @@ TEST(CalibrationFile, BadFieldsAreNamedAndNothingLoads) {
         {replaced(kDefaultJson, "\"gain\": 10", "\"gain\": 11"), "gain: 11 is not one of 10, 12.5, 20, 25, 40, 50"},
         {replaced(kDefaultJson, "\"gain\": 10", "\"gain\": true"), "gain: true or false, not a number"},
         {replaced(kDefaultJson, "\"gain\": 10,", ""), "gain: missing"},
-        {replaced(kDefaultJson, "\"gain\": 10", "\"gain\": 1e39"), "gain: 1e+39 is beyond the largest value a reading can hold (±3.4e38)"},
+        {replaced(kDefaultJson, "\"gain\": 10", "\"gain\": 1e39"),
+         "gain: 1e+39 is beyond the largest value a reading can hold (±3.4e38)"},
         {replaced(kDefaultJson, "\"circuits\"", "\"circuit\""), "circuits: not a list of the six circuits"},
-        {replaced(kDefaultJson, c3, "{\"circuit\": 2, \"currentFactor\": 20,"), "entry 3 of circuits: circuit 2 appears twice"},
+        {replaced(kDefaultJson, c3, "{\"circuit\": 2, \"currentFactor\": 20,"),
+         "entry 3 of circuits: circuit 2 appears twice"},
         {replaced(kDefaultJson, c3, "{\"circuit\": 7, \"currentFactor\": 20,"),
          "entry 3 of circuits, \"circuit\": 7 is not a circuit 1 to 6"},
         {replaced(kDefaultJson, c3, "{\"circuit\": 2.5, \"currentFactor\": 20,"),
@@ -124,7 +131,8 @@ TEST(CalibrationFile, BadFieldsAreNamedAndNothingLoads) {
         {replaced(kDefaultJson, "\"voltageFactor\": 2, \"currentOffset\": 0, \"voltageOffset\": 0}",
                   "\"voltageFactor\": 2, \"currentOffset\": 0}"),
          "circuit 6 voltageOffset: missing"},
-        {replaced(kDefaultJson, "    {\"circuit\": 6", "    7, {\"circuit\": 6"), "circuits: not a list of the six circuits"},
+        {replaced(kDefaultJson, "    {\"circuit\": 6", "    7, {\"circuit\": 6"),
+         "circuits: not a list of the six circuits"},
     };
     for (const Case& c : cases) {
         const record::CalibrationLoad load = record::parseCalibration(c.text);
@@ -161,7 +169,8 @@ TEST(CalibrationFile, NotJsonOrTooLarge) {
     EXPECT_EQ(load.error.rfind("not JSON (", 0), 0u) << load.error;
 
     // Extra keys do no harm; a file with more room than it needs still loads.
-    load = record::parseCalibration(replaced(kDefaultJson, "\"version\": 1,", "\"version\": 1, \"note\": \"bench 4\","));
+    load =
+        record::parseCalibration(replaced(kDefaultJson, "\"version\": 1,", "\"version\": 1, \"note\": \"bench 4\","));
     EXPECT_TRUE(load.calibration) << load.error;
 }
 

@@ -10,8 +10,8 @@
 #include <random>
 
 #include "cycles.h"
-#include "record/span_export.h"
 #include "record/csv_recorder.h"
+#include "record/span_export.h"
 #include "temp_folder.h"
 
 namespace {
@@ -101,6 +101,7 @@ TEST(CsvReader, RefusesWhatIsNotARecording) {
         std::string text;
         std::string error;
     };
+    // clang-format off
     const Case cases[] = {
         {"", "no column line: not a recording"},
         {"# only a comment\n", "no column line: not a recording"},
@@ -116,6 +117,7 @@ TEST(CsvReader, RefusesWhatIsNotARecording) {
         {columns + "2026-12-13T11:40:01.423Z,0.000,1, 2\n", "line 2: field 4 is not a number"},
         {columns + "2026-12-13T11:40:01.423Z,0.000,1,1e99\n", "line 2: field 4 is not a number"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         std::string error;
         EXPECT_FALSE(record::readRecording(c.text, error)) << c.text;
@@ -150,7 +152,8 @@ TEST(CsvExport, SpanOfHistory) {
     EXPECT_EQ(*rec->rows[0].values[0], 1.5f);
     EXPECT_EQ(*rec->rows[1].values[1], 1.0f / 3);
 
-    EXPECT_FALSE(record::exportSamples(path, record::ExistingFile::Refuse, {"usb"}, history, calibrations, 0, 4, error));
+    EXPECT_FALSE(
+        record::exportSamples(path, record::ExistingFile::Refuse, {"usb"}, history, calibrations, 0, 4, error));
     EXPECT_EQ(error, "Cannot record to " + path + ": the file already exists.");
     EXPECT_FALSE(record::exportSamples(dir.file("none.csv"), record::ExistingFile::Refuse, {"usb"}, history,
                                        calibrations, 2, 2, error));

@@ -28,18 +28,18 @@ using recordtest::TempFolder;
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-const std::string kHeader =
-    "# currentsense " CURRENTSENSE_VERSION "\n"
-    "# link: serial /dev/ttyUSB0\n"
-    "# started: 2026-12-13T11:40:01.423Z\n"
-    "# Gain: 10\n"
-    "# circuit 1: currentFactor=2 voltageFactor=25.87 currentOffset=0 voltageOffset=0\n"
-    "# circuit 2: currentFactor=4.008 voltageFactor=25.87 currentOffset=0 voltageOffset=0\n"
-    "# circuit 3: currentFactor=20 voltageFactor=25.87 currentOffset=0 voltageOffset=0\n"
-    "# circuit 4: currentFactor=1.25 voltageFactor=25.87 currentOffset=0 voltageOffset=0\n"
-    "# circuit 5: currentFactor=8.065 voltageFactor=60.17 currentOffset=0 voltageOffset=0\n"
-    "# circuit 6: currentFactor=20 voltageFactor=2 currentOffset=0 voltageOffset=0\n"
-    "time_utc,elapsed_s,I1_A,V1_V,I6_A,V6_V\n";
+const std::string kHeader = "# currentsense " CURRENTSENSE_VERSION
+                            "\n"
+                            "# link: serial /dev/ttyUSB0\n"
+                            "# started: 2026-12-13T11:40:01.423Z\n"
+                            "# Gain: 10\n"
+                            "# circuit 1: currentFactor=2 voltageFactor=25.87 currentOffset=0 voltageOffset=0\n"
+                            "# circuit 2: currentFactor=4.008 voltageFactor=25.87 currentOffset=0 voltageOffset=0\n"
+                            "# circuit 3: currentFactor=20 voltageFactor=25.87 currentOffset=0 voltageOffset=0\n"
+                            "# circuit 4: currentFactor=1.25 voltageFactor=25.87 currentOffset=0 voltageOffset=0\n"
+                            "# circuit 5: currentFactor=8.065 voltageFactor=60.17 currentOffset=0 voltageOffset=0\n"
+                            "# circuit 6: currentFactor=20 voltageFactor=2 currentOffset=0 voltageOffset=0\n"
+                            "time_utc,elapsed_s,I1_A,V1_V,I6_A,V6_V\n";
 
 const std::string kRow1 = "2026-12-13T11:40:01.423Z,0.000,0.125,12.5,1.5,3.3\n";
 const std::string kRow2 = "2026-12-13T11:40:02.673Z,1.250,inf,nan,-inf,0\n";
@@ -174,7 +174,8 @@ TEST(CsvRecorder, FolderRemovedWhileRecording) {
     addTwoRows(*r);
     std::filesystem::remove_all(folder);
     EXPECT_FALSE(r->add(makeCycle(2.5, {{1, 1, 1}, {6, 1, 1}})));
-    EXPECT_NE(r->error().find("stopped: the file was deleted. It holds 2 whole rows."), std::string::npos) << r->error();
+    EXPECT_NE(r->error().find("stopped: the file was deleted. It holds 2 whole rows."), std::string::npos)
+        << r->error();
 }
 
 TEST(CsvRecorder, CalibrationAndGainChangesAreNoted) {
@@ -190,12 +191,13 @@ TEST(CsvRecorder, CalibrationAndGainChangesAreNoted) {
     same.utc += std::chrono::seconds(1);
     same.steady += std::chrono::seconds(1);
     ASSERT_TRUE(r->add(same));
-    EXPECT_EQ(readText(path), kHeader + kRow1 + kRow2 +
-                                  "# calibration changed from 2026-12-13T11:40:03.923Z\n"
-                                  "# Gain: 12.5\n"
-                                  "# circuit 3: currentFactor=20 voltageFactor=25.87 currentOffset=0 voltageOffset=-0.01\n"
-                                  "2026-12-13T11:40:03.923Z,2.500,1,2,3,4\n"
-                                  "2026-12-13T11:40:04.923Z,3.500,1,2,3,4\n");
+    EXPECT_EQ(readText(path),
+              kHeader + kRow1 + kRow2 +
+                  "# calibration changed from 2026-12-13T11:40:03.923Z\n"
+                  "# Gain: 12.5\n"
+                  "# circuit 3: currentFactor=20 voltageFactor=25.87 currentOffset=0 voltageOffset=-0.01\n"
+                  "2026-12-13T11:40:03.923Z,2.500,1,2,3,4\n"
+                  "2026-12-13T11:40:04.923Z,3.500,1,2,3,4\n");
 }
 
 // After a RESET the user chose circuits 1 and 2: circuit 6 gets empty fields,

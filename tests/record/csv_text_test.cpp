@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 
@@ -57,11 +57,13 @@ TEST(CsvText, SingleTexts) {
         float value;
         const char* text;
     };
+    // clang-format off
     const Case cases[] = {
         {25.87f, "25.87"}, {2.0f, "2"}, {0.0f, "0"}, {-0.0f, "-0"}, {0.1f, "0.1"}, {1e-5f, "1e-05"},
         {16777216.0f, "16777216"}, {3.4028235e38f, "3.4028235e+38"}, {inf, "inf"}, {-inf, "-inf"},
         {std::numeric_limits<float>::quiet_NaN(), "nan"}, {-std::numeric_limits<float>::quiet_NaN(), "nan"},
     };
+    // clang-format on
     for (const Case& c : cases) EXPECT_EQ(record::singleText(c.value), c.text);
 }
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "cycles.h"
-#include "record/span_export.h"
 #include "record/csv_reader.h"
 #include "record/session.h"
+#include "record/span_export.h"
 #include "temp_folder.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <chrono>
 
 #include "cycles.h"
-#include "record/span_export.h"
 #include "record/csv_reader.h"
 #include "record/session.h"
+#include "record/span_export.h"
 #include "temp_folder.h"
 
 namespace {

@@ -33,8 +33,8 @@ TEST(Session, AnExportedSpanCarriesEachRowsCalibration) {
     EXPECT_EQ(session.calibrations().changes(), 2U) << "what history no longer reaches is forgotten";
 
     std::string error;
-    ASSERT_TRUE(record::exportSamples(dir.file("span.csv"), record::ExistingFile::Refuse, {"usb"},
-                                      session.history(), session.calibrations(), 0, 3, error))
+    ASSERT_TRUE(record::exportSamples(dir.file("span.csv"), record::ExistingFile::Refuse, {"usb"}, session.history(),
+                                      session.calibrations(), 0, 3, error))
         << error;
     const auto rec = record::readRecordingFile(dir.file("span.csv"), error);
     ASSERT_TRUE(rec) << error;

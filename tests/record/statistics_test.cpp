@@ -35,6 +35,7 @@ struct SeriesCase {
 };
 
 TEST(Statistics, KnownSeries) {
+    // clang-format off
     const SeriesCase cases[] = {
         {"one stretch", {{0, 1, 1, 10}, {1, 1, 2, 10}, {2, 1, 3, 10}, {3, 1, 4, 10}},
          4, 0, 1, 4, 2.5, std::sqrt(5.0 / 3.0), 7.5, 75, 3},
@@ -52,6 +53,7 @@ TEST(Statistics, KnownSeries) {
          3, 1, -1, -1, -1, 0, -2, 0, 3},
         {"single cycle", {{5, 1, 0.5f, 3}}, 1, 0, 0.5, 0.5, 0.5, 0, 0, 0, 0},
     };
+    // clang-format on
     for (const SeriesCase& c : cases) {
         SCOPED_TRACE(c.name);
         Statistics s;

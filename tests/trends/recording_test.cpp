@@ -30,7 +30,8 @@ TEST_F(RecordingTest, RecordAndStopDriveTheSessionsRecordingAndShowItsFigures) {
     EXPECT_FALSE(stop->isEnabled());
 
     QString error;
-    ASSERT_TRUE(window->recordingBar().startRecording(path, record::ExistingFile::Refuse, error)) << error.toStdString();
+    ASSERT_TRUE(window->recordingBar().startRecording(path, record::ExistingFile::Refuse, error))
+        << error.toStdString();
     EXPECT_TRUE(session.recording());
     EXPECT_FALSE(record->isEnabled());
     EXPECT_TRUE(stop->isEnabled());
@@ -80,7 +81,8 @@ TEST_F(RecordingTest, AFailedRecordingSaysWhyAndAcquisitionGoesOn) {
 TEST_F(RecordingTest, ARecordingStartedElsewhereShowsHere) {
     QTemporaryDir dir;
     std::string error;
-    ASSERT_TRUE(session.startRecording(dir.filePath("menu.csv").toStdString(), {"usb"}, record::ExistingFile::Refuse, error));
+    ASSERT_TRUE(
+        session.startRecording(dir.filePath("menu.csv").toStdString(), {"usb"}, record::ExistingFile::Refuse, error));
     window->recordingBar().refresh();  // what its poll does while the window is shown
     EXPECT_TRUE(statusOf(*window).startsWith("Recording to menu.csv"));
     EXPECT_TRUE(window->findChild<QPushButton*>("stopButton")->isEnabled());
@@ -112,7 +114,8 @@ TEST_F(RecordingTest, ExportVisibleSpanWritesARecordingTheReaderParsesBack) {
     }
     ASSERT_EQ(recording->rows.size(), inView.size());
     EXPECT_EQ(recording->headerValue("link"), "simulated");
-    EXPECT_EQ(recording->headerValue("circuit 2"), "currentFactor=4.008 voltageFactor=25.87 currentOffset=0 voltageOffset=0");
+    EXPECT_EQ(recording->headerValue("circuit 2"),
+              "currentFactor=4.008 voltageFactor=25.87 currentOffset=0 voltageOffset=0");
     ASSERT_EQ(recording->columns, (std::vector<std::string>{"time_utc", "elapsed_s", "I2_A", "V2_V", "I5_A", "V5_V"}));
     for (std::size_t r = 0; r < inView.size(); ++r) {
         const record::Sample& s = history.at(inView[r]);
@@ -129,7 +132,8 @@ TEST_F(RecordingTest, ExportVisibleSpanWritesARecordingTheReaderParsesBack) {
     EXPECT_EQ(recording->notes[1].text, "started " + recording->rows[resumedRow].time);
     EXPECT_EQ(recording->notes[1].beforeRow, resumedRow);
     EXPECT_EQ(recording->notes[2].text.rfind("calibration changed from ", 0), 0U) << recording->notes[2].text;
-    EXPECT_EQ(recording->notes[3].text, "circuit 2: currentFactor=4.5 voltageFactor=25.87 currentOffset=0 voltageOffset=0");
+    EXPECT_EQ(recording->notes[3].text,
+              "circuit 2: currentFactor=4.5 voltageFactor=25.87 currentOffset=0 voltageOffset=0");
     const std::size_t changedRow = recording->notes[2].beforeRow;
     EXPECT_EQ(recording->notes[3].beforeRow, changedRow);
     EXPECT_EQ(recording->rows[changedRow].time, record::utcText(record::utcMilliseconds(history.at(130).utcSeconds)));
@@ -154,7 +158,8 @@ TEST_F(RecordingTest, SavesAimedAtTheRecordedFileAreRefused) {
     const QString live = dir.filePath("live.csv");
     const QString link = dir.filePath("link.csv");
     QString error;
-    ASSERT_TRUE(window->recordingBar().startRecording(live, record::ExistingFile::Refuse, error)) << error.toStdString();
+    ASSERT_TRUE(window->recordingBar().startRecording(live, record::ExistingFile::Refuse, error))
+        << error.toStdString();
     for (int i = 0; i < 20; ++i) feed(makeCycle(i, {{1, 1.0f, 12.0f}}));
     window->redraw();
     ASSERT_TRUE(QFile::link(live, link));

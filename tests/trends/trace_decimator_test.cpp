@@ -84,15 +84,15 @@ TEST_P(TraceBreaks, ShowAsAGapNotALine) {
     for (std::size_t i = 1; i < t.size(); ++i) EXPECT_LE(t[i - 1].key, t[i].key) << k.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TraceBreaks,
-    ::testing::Values(BreakCase{"SameStretch", "same stretch", 1, 1, 2.0f, 0},
-                      BreakCase{"Pause", "PAUSE then START", 1, 2, 2.0f, 1},
-                      BreakCase{"NewRun", "RESET then START: a new run", 2, 1, 2.0f, 1},
-                      BreakCase{"Over", "OVER in the same stretch", 1, 1, INFINITY, 1},
-                      BreakCase{"NotANumber", "---- in the same stretch", 1, 1, NAN, 1},
-                      BreakCase{"Missing", "a missing value in the same stretch", 1, 1, 2.0f, 1, true}),
-    [](const ::testing::TestParamInfo<BreakCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, TraceBreaks,
+                         ::testing::Values(BreakCase{"SameStretch", "same stretch", 1, 1, 2.0f, 0},
+                                           BreakCase{"Pause", "PAUSE then START", 1, 2, 2.0f, 1},
+                                           BreakCase{"NewRun", "RESET then START: a new run", 2, 1, 2.0f, 1},
+                                           BreakCase{"Over", "OVER in the same stretch", 1, 1, INFINITY, 1},
+                                           BreakCase{"NotANumber", "---- in the same stretch", 1, 1, NAN, 1},
+                                           BreakCase{"Missing", "a missing value in the same stretch", 1, 1, 2.0f, 1,
+                                                     true}),
+                         [](const ::testing::TestParamInfo<BreakCase>& info) { return std::string(info.param.name); });
 
 // Whole blocks of samples drawn from their summaries: a missing value inside
 // one still breaks the line, and its number never shows.

@@ -149,7 +149,8 @@ std::vector<trends::LimitBand> shadedBands(trends::TrendPlots& plots) {
     for (int i = 0; i < plots.itemCount(); ++i) {
         auto* rect = qobject_cast<QCPItemRect*>(plots.item(i));
         if (rect == nullptr) continue;
-        const Quantity q = rect->clipAxisRect() == plots.rectFor(Quantity::Current) ? Quantity::Current : Quantity::Voltage;
+        const Quantity q =
+            rect->clipAxisRect() == plots.rectFor(Quantity::Current) ? Quantity::Current : Quantity::Voltage;
         const bool warning = rect->brush().color().green() > 128;
         out.push_back({q, warning ? trends::Severity::Warning : trends::Severity::Beyond,
                        rect->bottomRight->coords().y(), rect->topLeft->coords().y()});
@@ -177,10 +178,14 @@ TEST_F(TrendPlotsTest, LimitBandsOfTheSelectedCircuitSitAtItsLimits) {
         EXPECT_EQ(bands[i].severity, table[i].severity);
         // Open ends reach past the visible range; closed ones sit on the limit.
         const QCPRange visible = plots.rectFor(bands[i].quantity)->axis(QCPAxis::atLeft)->range();
-        if (std::isfinite(table[i].low)) EXPECT_FLOAT_EQ(bands[i].low, table[i].low);
-        else EXPECT_LT(bands[i].low, visible.lower);
-        if (std::isfinite(table[i].high)) EXPECT_FLOAT_EQ(bands[i].high, table[i].high);
-        else EXPECT_GT(bands[i].high, visible.upper);
+        if (std::isfinite(table[i].low))
+            EXPECT_FLOAT_EQ(bands[i].low, table[i].low);
+        else
+            EXPECT_LT(bands[i].low, visible.lower);
+        if (std::isfinite(table[i].high))
+            EXPECT_FLOAT_EQ(bands[i].high, table[i].high);
+        else
+            EXPECT_GT(bands[i].high, visible.upper);
     }
     const auto has = [&](Quantity q, trends::Severity s, double low, double high) {
         return std::any_of(table.begin(), table.end(), [&](const trends::LimitBand& b) {

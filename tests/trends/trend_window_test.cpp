@@ -12,9 +12,9 @@
 #include <QSplitter>
 #include <QTemporaryDir>
 
+#include "trends/figure_texts.h"
 #include "trends/redraw_throttle.h"
 #include "trends/statistics_table.h"
-#include "trends/figure_texts.h"
 #include "window_fixture.h"
 
 namespace {
@@ -210,8 +210,8 @@ TEST_F(TrendWindowTest, EveryControlIsReachableFromTheKeyboard) {
         w = w->nextInFocusChain();
         while (w->focusPolicy() == Qt::NoFocus || !w->isEnabled() || !w->isVisible()) w = w->nextInFocusChain();
     }
-    for (const char* name : {"spanBox", "lockButton", "savePlotButton", "exportButton", "trendPlots",
-                             "statisticsTable", "clearStatisticsButton", "copyButton", "recordButton"}) {
+    for (const char* name : {"spanBox", "lockButton", "savePlotButton", "exportButton", "trendPlots", "statisticsTable",
+                             "clearStatisticsButton", "copyButton", "recordButton"}) {
         EXPECT_TRUE(reached.contains(name)) << name << " not in " << reached.join(", ").toStdString();
     }
     // Alt+letter shortcuts: each letter leads to one control only.

@@ -18,9 +18,9 @@ struct Layout {
     int size;
     int cornerRadius;
     QRect shaft;
-    int headStart;   // first column of the arrow head
-    int headHalf;    // rows above (and below) the shaft the head reaches
-    int tip;         // last column of the arrow head
+    int headStart;  // first column of the arrow head
+    int headHalf;   // rows above (and below) the shaft the head reaches
+    int tip;        // last column of the arrow head
     QRect wire;
     QRect resistor;  // outer edge, one pixel of ink around the body
     bool kelvinTaps;
@@ -37,8 +37,7 @@ bool insideRoundedSquare(int x, int y, int size, int inset, int radius) {
     const double lo = inset;
     const double hi = size - inset;
     const double r = radius - inset;
-    if (cx < lo || cx > hi || cy < lo || cy > hi)
-        return false;
+    if (cx < lo || cx > hi || cy < lo || cy > hi) return false;
     const double nx = std::max({lo + r - cx, cx - (hi - r), 0.0});
     const double ny = std::max({lo + r - cy, cy - (hi - r), 0.0});
     return nx * nx + ny * ny <= r * r;
@@ -46,8 +45,7 @@ bool insideRoundedSquare(int x, int y, int size, int inset, int radius) {
 
 void fill(QImage& image, const QRect& r, QRgb colour) {
     for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            image.setPixel(x, y, colour);
+        for (int x = r.left(); x <= r.right(); ++x) image.setPixel(x, y, colour);
 }
 
 void drawTile(QImage& image, const Layout& l) {
@@ -94,8 +92,7 @@ QImage makeIcon(int size) {
     QImage image(size, size, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     for (const Layout& l : kLayouts) {
-        if (l.size != size)
-            continue;
+        if (l.size != size) continue;
         drawTile(image, l);
         drawArrow(image, l);
         drawResistor(image, l);
@@ -103,8 +100,6 @@ QImage makeIcon(int size) {
     return image;
 }
 
-QImage makeMenuIcon(int size) {
-    return makeIcon(32).scaled(size, size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-}
+QImage makeMenuIcon(int size) { return makeIcon(32).scaled(size, size, Qt::IgnoreAspectRatio, Qt::FastTransformation); }
 
 }  // namespace asset_maker

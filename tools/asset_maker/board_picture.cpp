@@ -28,6 +28,7 @@ struct Channel {
     QPointF terminalNameAt;
 };
 
+// clang-format off
 const Channel kChannels[] = {
     {{6, 38, 20, 34}, Side::Left, {36, 44, 22, 9}, {74, 42, 12, 8}, 3, 2, {80, 56}, "VOUT1", "QZA4470KVT4", "J1", {16, 74}},
     {{6, 148, 20, 34}, Side::Left, {36, 154, 22, 9}, {74, 153, 10, 10}, 3, 3, {79, 168}, "VOUT2", "QZA4480WNP6", "J2", {16, 184}},
@@ -36,6 +37,7 @@ const Channel kChannels[] = {
     {{314, 148, 20, 34}, Side::Right, {282, 154, 22, 9}, {254, 154, 12, 8}, 3, 2, {262, 168}, "VOUT5", "QZD3320VT4", "J5", {324, 184}},
     {{314, 38, 20, 34}, Side::Right, {282, 44, 22, 9}, {}, 0, 0, {284, 58}, "VOUT6", "", "J6", {324, 74}},
 };
+// clang-format on
 
 const QRectF kAdc{178, 96, 64, 18};
 const QRectF kUsbShell{150, 0, 38, 28};
@@ -45,15 +47,16 @@ const QRectF kUsbController{204, 36, 22, 22};
 qreal adcLead(int n) { return kAdc.left() + kAdc.width() / 14 * (n + 0.5); }
 
 // Where the load current leaves the top copper for the inner layers.
+// clang-format off
 const QPointF kVias[] = {{64, 48.5},  {40, 63.5},   {64, 158.5},  {40, 173.5},  {80.5, 219.5}, {89.5, 250},
                          {258.5, 219.5}, {250.5, 250}, {276, 158.5}, {306, 173.5}, {276, 48.5}, {306, 63.5},
                          {140, 72},   {150, 118},   {148, 158},   {116, 190},   {220, 140},    {244, 128}};
+// clang-format on
 
 void drawChannel(QPainter& p, const Channel& c) {
     pcb::drawScrewTerminal(p, c.terminal, 2, c.entry);
     pcb::drawChip(p, c.shunt, QColor(30, 30, 32));
-    if (!c.amplifier.isEmpty())
-        pcb::drawIc(p, c.amplifier, c.leadsA, c.leadsB);
+    if (!c.amplifier.isEmpty()) pcb::drawIc(p, c.amplifier, c.leadsA, c.leadsB);
     pcb::drawSilkText(p, c.labelAt, QString::fromLatin1(c.vout), 8, true, Qt::AlignHCenter | Qt::AlignTop);
     if (*c.part)
         pcb::drawSilkText(p, c.labelAt + QPointF(0, 9), QString::fromLatin1(c.part), 7, false,
@@ -64,15 +67,14 @@ void drawChannel(QPainter& p, const Channel& c) {
 void drawTraces(QPainter& p) {
     // Load current: terminal to shunt to via, and the return pin to its via.
     const QList<QPolygonF> power{
-        {{26, 46.5}, {36, 48.5}},     {{58, 48.5}, {64, 48.5}},     {{26, 63.5}, {40, 63.5}},
-        {{26, 156.5}, {36, 158.5}},   {{58, 158.5}, {64, 158.5}},   {{26, 173.5}, {40, 173.5}},
-        {{72.5, 262}, {80.5, 244}},   {{80.5, 224}, {80.5, 219.5}}, {{89.5, 262}, {89.5, 250}},
+        {{26, 46.5}, {36, 48.5}},     {{58, 48.5}, {64, 48.5}},       {{26, 63.5}, {40, 63.5}},
+        {{26, 156.5}, {36, 158.5}},   {{58, 158.5}, {64, 158.5}},     {{26, 173.5}, {40, 173.5}},
+        {{72.5, 262}, {80.5, 244}},   {{80.5, 224}, {80.5, 219.5}},   {{89.5, 262}, {89.5, 250}},
         {{267.5, 262}, {258.5, 244}}, {{258.5, 224}, {258.5, 219.5}}, {{250.5, 262}, {250.5, 250}},
-        {{314, 156.5}, {304, 158.5}}, {{282, 158.5}, {276, 158.5}}, {{314, 173.5}, {306, 173.5}},
-        {{314, 46.5}, {304, 48.5}},   {{282, 48.5}, {276, 48.5}},   {{314, 63.5}, {306, 63.5}},
+        {{314, 156.5}, {304, 158.5}}, {{282, 158.5}, {276, 158.5}},   {{314, 173.5}, {306, 173.5}},
+        {{314, 46.5}, {304, 48.5}},   {{282, 48.5}, {276, 48.5}},     {{314, 63.5}, {306, 63.5}},
     };
-    for (const QPolygonF& path : power)
-        pcb::drawTrace(p, path, 3.5);
+    for (const QPolygonF& path : power) pcb::drawTrace(p, path, 3.5);
     // Amplifier outputs, and both ends of the last shunt, to the converter inputs.
     const qreal top = kAdc.top() - 3;
     const qreal bottom = kAdc.bottom() + 3;
@@ -85,8 +87,7 @@ void drawTraces(QPainter& p) {
         {{276, 48.5}, {270, 48.5}, {adcLead(13), 78.8}, {adcLead(13), top}},
         {{302, 44}, {302, 38}, {262, 38}, {adcLead(12), 64.9}, {adcLead(12), top}},
     };
-    for (const QPolygonF& path : senseLines)
-        pcb::drawTrace(p, path, 1.5);
+    for (const QPolygonF& path : senseLines) pcb::drawTrace(p, path, 1.5);
     // Serial bus between the converter and the USB controller, and the USB pair.
     for (int i = 0; i < 4; ++i) {
         const qreal x = adcLead(4 + i);
@@ -109,13 +110,11 @@ void drawVias(QPainter& p) {
 void drawSmallParts(QPainter& p) {
     const QColor capacitor(184, 146, 98);
     const QColor resistor(30, 30, 32);
-    const QRectF caps[] = {{92, 34, 7, 4},    {76, 142, 7, 4},  {112, 236, 4, 7}, {220, 236, 4, 7},
-                           {268, 146, 7, 4},  {170, 123, 7, 4}, {248, 116, 7, 4}, {192, 78, 7, 4}};
-    for (const QRectF& r : caps)
-        pcb::drawChip(p, r, capacitor);
+    const QRectF caps[] = {{92, 34, 7, 4},   {76, 142, 7, 4},  {112, 236, 4, 7}, {220, 236, 4, 7},
+                           {268, 146, 7, 4}, {170, 123, 7, 4}, {248, 116, 7, 4}, {192, 78, 7, 4}};
+    for (const QRectF& r : caps) pcb::drawChip(p, r, capacitor);
     const QRectF resistors[] = {{240, 156, 7, 4}, {240, 162, 7, 4}, {102, 246, 7, 4}, {228, 246, 7, 4}};
-    for (const QRectF& r : resistors)
-        pcb::drawChip(p, r, resistor);
+    for (const QRectF& r : resistors) pcb::drawChip(p, r, resistor);
 }
 
 void drawUsbCorner(QPainter& p) {
@@ -173,8 +172,7 @@ QImage makeBoardPicture() {
     drawVias(p);
     for (QPointF hole : {QPointF{18, 21}, QPointF{323, 21}, QPointF{18, 273}, QPointF{323, 273}})
         pcb::drawMountingHole(p, hole);
-    for (const Channel& c : kChannels)
-        drawChannel(p, c);
+    for (const Channel& c : kChannels) drawChannel(p, c);
     drawSmallParts(p);
     drawUsbCorner(p);
     drawConverter(p);

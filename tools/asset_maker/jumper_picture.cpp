@@ -56,8 +56,7 @@ void drawHeader(QPainter& p, const double (&columns)[2], const QString& name, co
     p.setBrush(Qt::NoBrush);
     p.drawRect(outline);
     for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 2; ++c)
-            drawPin(p, {columns[c], kRows[r]}, r == 0 && c == 0);
+        for (int c = 0; c < 2; ++c) drawPin(p, {columns[c], kRows[r]}, r == 0 && c == 0);
     // Name over pin name, kept above the reach of a red box's pen at the GND row.
     p.setPen(kInk);
     p.setFont(labelFont(13));

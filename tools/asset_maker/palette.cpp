@@ -18,10 +18,14 @@ using Box = std::vector<Entry>;
 
 int channel(QRgb c, int which) {
     switch (which) {
-    case 0: return qRed(c);
-    case 1: return qGreen(c);
-    case 2: return qBlue(c);
-    default: return qAlpha(c);
+        case 0:
+            return qRed(c);
+        case 1:
+            return qGreen(c);
+        case 2:
+            return qBlue(c);
+        default:
+            return qAlpha(c);
     }
 }
 
@@ -47,13 +51,11 @@ Box histogram(const QImage& image) {
     QHash<QRgb, qsizetype> counts;
     for (int y = 0; y < argb.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-        for (int x = 0; x < argb.width(); ++x)
-            ++counts[line[x]];
+        for (int x = 0; x < argb.width(); ++x) ++counts[line[x]];
     }
     Box all;
     all.reserve(counts.size());
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        all.push_back({it.key(), it.value()});
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) all.push_back({it.key(), it.value()});
     // QHash order changes from run to run; a fixed order keeps the palette reproducible.
     std::sort(all.begin(), all.end(), [](const Entry& a, const Entry& b) { return a.colour < b.colour; });
     return all;
@@ -81,8 +83,7 @@ QList<QRgb> medianCutPalette(const QImage& image, int maxColours) {
                 pickExtent = extent;
             }
         }
-        if (pick < 0)
-            break;  // every box holds a single colour
+        if (pick < 0) break;  // every box holds a single colour
         Box& box = boxes[pick];
         std::sort(box.begin(), box.end(), [pickChannel](const Entry& a, const Entry& b) {
             return channel(a.colour, pickChannel) < channel(b.colour, pickChannel);
@@ -93,8 +94,7 @@ QList<QRgb> medianCutPalette(const QImage& image, int maxColours) {
         boxes.push_back(std::move(upper));
     }
     QList<QRgb> palette;
-    for (const Box& box : boxes)
-        palette.append(mostFrequent(box));
+    for (const Box& box : boxes) palette.append(mostFrequent(box));
     return palette;
 }
 
@@ -104,8 +104,7 @@ QImage toIndexed(const QImage& image, const QList<QRgb>& palette) {
     out.setColorTable(palette);
     QHash<QRgb, uchar> nearest;
     const auto lookup = [&](QRgb c) {
-        if (const auto it = nearest.constFind(c); it != nearest.cend())
-            return it.value();
+        if (const auto it = nearest.constFind(c); it != nearest.cend()) return it.value();
         int best = 0;
         int bestDistance = std::numeric_limits<int>::max();
         for (int i = 0; i < palette.size(); ++i) {
@@ -125,8 +124,7 @@ QImage toIndexed(const QImage& image, const QList<QRgb>& palette) {
     for (int y = 0; y < argb.height(); ++y) {
         const auto* in = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
         uchar* line = out.scanLine(y);
-        for (int x = 0; x < argb.width(); ++x)
-            line[x] = lookup(in[x]);
+        for (int x = 0; x < argb.width(); ++x) line[x] = lookup(in[x]);
     }
     return out;
 }

@@ -14,8 +14,7 @@ bool isHorizontal(const QRectF& r) { return r.width() >= r.height(); }
 
 // Places n leads evenly along one side of a package body.
 void drawLeadRow(QPainter& p, const QRectF& body, int n, Side side) {
-    if (n <= 0)
-        return;
+    if (n <= 0) return;
     const bool alongX = side == Side::Top || side == Side::Bottom;
     const qreal span = alongX ? body.width() : body.height();
     const qreal pitch = span / n;
@@ -27,10 +26,18 @@ void drawLeadRow(QPainter& p, const QRectF& body, int n, Side side) {
         const qreal centre = (alongX ? body.left() : body.top()) + pitch * (i + 0.5);
         QRectF lead;
         switch (side) {
-        case Side::Top: lead = {centre - leadWidth / 2, body.top() - leadLength, leadWidth, leadLength}; break;
-        case Side::Bottom: lead = {centre - leadWidth / 2, body.bottom(), leadWidth, leadLength}; break;
-        case Side::Left: lead = {body.left() - leadLength, centre - leadWidth / 2, leadLength, leadWidth}; break;
-        case Side::Right: lead = {body.right(), centre - leadWidth / 2, leadLength, leadWidth}; break;
+            case Side::Top:
+                lead = {centre - leadWidth / 2, body.top() - leadLength, leadWidth, leadLength};
+                break;
+            case Side::Bottom:
+                lead = {centre - leadWidth / 2, body.bottom(), leadWidth, leadLength};
+                break;
+            case Side::Left:
+                lead = {body.left() - leadLength, centre - leadWidth / 2, leadLength, leadWidth};
+                break;
+            case Side::Right:
+                lead = {body.right(), centre - leadWidth / 2, leadLength, leadWidth};
+                break;
         }
         p.drawRect(lead);
     }
@@ -95,8 +102,7 @@ void drawIc(QPainter& p, const QRectF& body, int firstRow, int secondRow) {
 
 void drawQuadIc(QPainter& p, const QRectF& body, int padsPerSide) {
     const QRectF inner = body.adjusted(2, 2, -2, -2);
-    for (Side s : {Side::Top, Side::Bottom, Side::Left, Side::Right})
-        drawLeadRow(p, inner, padsPerSide, s);
+    for (Side s : {Side::Top, Side::Bottom, Side::Left, Side::Right}) drawLeadRow(p, inner, padsPerSide, s);
     drawPackageBody(p, body);
 }
 
@@ -140,22 +146,23 @@ void drawScrewTerminal(QPainter& p, const QRectF& block, int ways, Side entry) {
         QRectF opening;
         const qreal depth = stacked ? block.width() : block.height();
         switch (entry) {
-        case Side::Left:
-            screw = {block.right() - depth * 0.38, block.top() + along};
-            opening = {block.left(), block.top() + along - cell * 0.28, depth * 0.22, cell * 0.56};
-            break;
-        case Side::Right:
-            screw = {block.left() + depth * 0.38, block.top() + along};
-            opening = {block.right() - depth * 0.22, block.top() + along - cell * 0.28, depth * 0.22, cell * 0.56};
-            break;
-        case Side::Top:
-            screw = {block.left() + along, block.bottom() - depth * 0.38};
-            opening = {block.left() + along - cell * 0.28, block.top(), cell * 0.56, depth * 0.22};
-            break;
-        case Side::Bottom:
-            screw = {block.left() + along, block.top() + depth * 0.38};
-            opening = {block.left() + along - cell * 0.28, block.bottom() - depth * 0.22, cell * 0.56, depth * 0.22};
-            break;
+            case Side::Left:
+                screw = {block.right() - depth * 0.38, block.top() + along};
+                opening = {block.left(), block.top() + along - cell * 0.28, depth * 0.22, cell * 0.56};
+                break;
+            case Side::Right:
+                screw = {block.left() + depth * 0.38, block.top() + along};
+                opening = {block.right() - depth * 0.22, block.top() + along - cell * 0.28, depth * 0.22, cell * 0.56};
+                break;
+            case Side::Top:
+                screw = {block.left() + along, block.bottom() - depth * 0.38};
+                opening = {block.left() + along - cell * 0.28, block.top(), cell * 0.56, depth * 0.22};
+                break;
+            case Side::Bottom:
+                screw = {block.left() + along, block.top() + depth * 0.38};
+                opening = {block.left() + along - cell * 0.28, block.bottom() - depth * 0.22, cell * 0.56,
+                           depth * 0.22};
+                break;
         }
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(16, 30, 60));
@@ -183,8 +190,7 @@ void drawPinHeader(QPainter& p, QPointF firstPin, int columns, int rows, qreal p
         }
 }
 
-void drawSilkText(QPainter& p, QPointF anchor, const QString& text, int pixelSize, bool bold,
-                  Qt::Alignment align) {
+void drawSilkText(QPainter& p, QPointF anchor, const QString& text, int pixelSize, bool bold, Qt::Alignment align) {
     QFont font(QStringLiteral("DejaVu Sans Condensed"));
     font.setPixelSize(pixelSize);
     font.setBold(bold);

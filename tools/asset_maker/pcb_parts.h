@@ -11,7 +11,7 @@ class QPainter;
 // Top-view drawings of the parts found on a small evaluation board, in pixels.
 namespace asset_maker::pcb {
 
-inline const QColor kMask{18, 104, 58};        // solder mask over bare laminate
+inline const QColor kMask{18, 104, 58};  // solder mask over bare laminate
 inline const QColor kMaskOverCopper{36, 134, 76};
 inline const QColor kSilk{242, 242, 236};
 inline const QColor kGold{214, 176, 82};
@@ -39,8 +39,7 @@ void drawScrewTerminal(QPainter& p, const QRectF& block, int ways, Side entry);
 void drawPinHeader(QPainter& p, QPointF firstPin, int columns, int rows, qreal pitch);
 
 // Silkscreen text; anchor is the point named by align on the text's box.
-void drawSilkText(QPainter& p, QPointF anchor, const QString& text, int pixelSize, bool bold,
-                  Qt::Alignment align);
+void drawSilkText(QPainter& p, QPointF anchor, const QString& text, int pixelSize, bool bold, Qt::Alignment align);
 void drawSilkOutline(QPainter& p, const QRectF& frame);
 
 }  // namespace asset_maker::pcb

@@ -23,8 +23,8 @@ int upperHexValue(char c) {
 bool couldGrowInto(const std::string& s) {
     if (s.size() < 2 && s == std::string("IZ").substr(0, s.size())) return true;
     const std::string scanHead(kScanPrefix);
-    return s.size() < kScanLength && s.compare(0, std::min(s.size(), scanHead.size()), scanHead, 0,
-                                               std::min(s.size(), scanHead.size())) == 0;
+    return s.size() < kScanLength &&
+           s.compare(0, std::min(s.size(), scanHead.size()), scanHead, 0, std::min(s.size(), scanHead.size())) == 0;
 }
 
 }  // namespace
