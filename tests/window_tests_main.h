@@ -20,7 +20,11 @@ inline int runWindowTests(int argc, char** argv, const char* suite, void (*prepa
     QTemporaryDir settingsDir;
     if (!settingsDir.isValid()) return 2;
     QSettings::setDefaultFormat(QSettings::IniFormat);
+    // Both formats: the windows open their settings by organisation and
+    // application name, which is the native format. Tests run in parallel
+    // processes, each with its own folder, so none sees another's settings.
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
     if (prepare) prepare();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
