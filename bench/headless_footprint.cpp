@@ -26,6 +26,8 @@
 #include <thread>
 #include <vector>
 
+#include "process_cpu.h"
+
 extern char** environ;
 
 namespace {
@@ -34,22 +36,6 @@ constexpr double kCpuBudgetPercent = 0.5;
 constexpr double kMemoryBudgetMB = 20.0;
 constexpr auto kSettle = std::chrono::seconds(3);
 constexpr long kSampleEverySeconds = 30;
-
-// utime + stime of a process, in seconds.
-double cpuSeconds(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text;
-    std::getline(stat, text);
-    // Fields after the command name, which is in parentheses and may hold blanks.
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    unsigned long long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14) utime = std::strtoull(field.c_str(), nullptr, 10);
-        if (i == 15) stime = std::strtoull(field.c_str(), nullptr, 10);
-    }
-    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
 
 // A "Vm...:" figure of /proc/PID/status in KiB.
 long statusKiB(pid_t pid, const char* key) {
@@ -97,7 +83,7 @@ int main(int argc, char** argv) {
     posix_spawn_file_actions_destroy(&actions);
 
     std::this_thread::sleep_for(kSettle);
-    const double cpuAtSettle = cpuSeconds(pid);
+    const double cpuAtSettle = bench::cpuSeconds(pid);
     const long rowsAtSettle = lineCount(record);
     const long rssAtSettleKiB = statusKiB(pid, "VmRSS:");
     const auto settled = std::chrono::steady_clock::now();
@@ -112,7 +98,7 @@ int main(int argc, char** argv) {
         previousKiB = kiB;
     }
     std::this_thread::sleep_until(settled + std::chrono::seconds(seconds));
-    const double cpuAtEnd = cpuSeconds(pid);
+    const double cpuAtEnd = bench::cpuSeconds(pid);
     const auto ended = std::chrono::steady_clock::now();
     const long rssKiB = statusKiB(pid, "VmRSS:");
     const long peakKiB = statusKiB(pid, "VmHWM:");

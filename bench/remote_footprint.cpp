@@ -36,6 +36,8 @@
 #include <thread>
 #include <vector>
 
+#include "process_cpu.h"
+
 extern char** environ;
 
 namespace {
@@ -47,20 +49,6 @@ constexpr double kP99BudgetMs = 5.0;
 constexpr double kEightClientsBudgetPercent = 3.0;
 constexpr int kClients = 8;
 constexpr int kQueriesPerSecond = 100;
-
-double cpuSeconds(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text;
-    std::getline(stat, text);
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    unsigned long long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14) utime = std::strtoull(field.c_str(), nullptr, 10);
-        if (i == 15) stime = std::strtoull(field.c_str(), nullptr, 10);
-    }
-    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
 
 int freePort() {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -179,11 +167,11 @@ int main(int argc, char** argv) {
     // 2. The program acquiring with no client, then with eight polling.
     control.reset();
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    double cpu0 = cpuSeconds(pid);
+    double cpu0 = bench::cpuSeconds(pid);
     auto w0 = Clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     const double idlePercent =
-        100.0 * (cpuSeconds(pid) - cpu0) / std::chrono::duration<double>(Clock::now() - w0).count();
+        100.0 * (bench::cpuSeconds(pid) - cpu0) / std::chrono::duration<double>(Clock::now() - w0).count();
 
     std::atomic<long> answered{0};
     std::atomic<bool> stop{false};
@@ -203,11 +191,11 @@ int main(int argc, char** argv) {
         });
     }
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    cpu0 = cpuSeconds(pid);
+    cpu0 = bench::cpuSeconds(pid);
     const long answered0 = answered;
     w0 = Clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
-    const double cpu1 = cpuSeconds(pid);
+    const double cpu1 = bench::cpuSeconds(pid);
     const double wall = std::chrono::duration<double>(Clock::now() - w0).count();
     const long served = answered - answered0;
     stop = true;

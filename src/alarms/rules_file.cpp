@@ -15,6 +15,7 @@
 #include <set>
 
 #include "measure/circuits.h"
+#include "record/json_object.h"
 
 namespace alarms {
 namespace {
@@ -240,18 +241,10 @@ const char* quantityName(Quantity quantity) {
 }
 
 RulesLoad parseRules(std::string_view bytes) {
-    if (bytes.size() > kRulesFileLimit) {
-        return failed("larger than " + std::to_string(kRulesFileLimit / 1024) + " KiB: not a rules file");
-    }
-    QJsonParseError parseError{};
-    const QJsonDocument doc =
-        QJsonDocument::fromJson(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())), &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        return failed("not JSON (" + parseError.errorString().toStdString() + " at byte " +
-                      std::to_string(parseError.offset) + ")");
-    }
-    if (!doc.isObject()) return failed("not a rules file (no JSON object)");
-    const QJsonObject root = doc.object();
+    std::string why;
+    const std::optional<QJsonObject> object = record::readJsonObject(bytes, kRulesFileLimit, "rules file", why);
+    if (!object) return failed(why);
+    const QJsonObject& root = *object;
     const QJsonValue format = root.value(QStringLiteral("format"));
     if (!format.isUndefined() && format.toString().toStdString() != kRulesFormat) {
         return failed("format: not \"" + std::string(kRulesFormat) + "\"");

@@ -16,6 +16,7 @@
 #include <limits>
 
 #include "record/csv_text.h"
+#include "record/json_object.h"
 
 namespace record {
 
@@ -172,18 +173,10 @@ bool saveCalibration(const std::string& path, const Calibration& calibration, st
 }
 
 CalibrationLoad parseCalibration(std::string_view bytes) {
-    if (bytes.size() > kCalibrationFileLimit) {
-        return failed("larger than " + std::to_string(kCalibrationFileLimit / 1024) + " KiB: not a calibration file");
-    }
-    QJsonParseError parseError{};
-    const QJsonDocument doc =
-        QJsonDocument::fromJson(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())), &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        return failed("not JSON (" + parseError.errorString().toStdString() + " at byte " +
-                      std::to_string(parseError.offset) + ")");
-    }
-    if (!doc.isObject()) return failed("not a calibration file (no JSON object)");
-    const QJsonObject root = doc.object();
+    std::string why;
+    const std::optional<QJsonObject> object = readJsonObject(bytes, kCalibrationFileLimit, "calibration file", why);
+    if (!object) return failed(why);
+    const QJsonObject& root = *object;
     if (root.value(QStringLiteral("format")).toString().toStdString() != kCalibrationFormat) {
         return failed("format: not \"" + std::string(kCalibrationFormat) + "\"");
     }
