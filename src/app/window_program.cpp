@@ -1,8 +1,12 @@
 #include "app/window_program.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QStandardPaths>
+#include <chrono>
 
 #include "acquire/acquisition.h"
 #include "acquire/session_feed.h"
@@ -10,9 +14,17 @@
 #include "panel/FormMain.h"
 #include "panel/recording_menu.h"
 #include "record/csv_text.h"
+#include "record/rotation.h"
+#include "trends/record_file_dialog.h"
+#include "trends/recording_bar.h"
 #include "trends/trend_window.h"
 
 namespace app {
+namespace {
+
+constexpr trends::LimitNames kOptionNames{"--rotate", "--min-free"};
+
+}  // namespace
 
 WindowProgram::WindowProgram(acquire::Acquisition& acquisition, record::RecordingInfo info)
     : acquisition_(acquisition),
@@ -38,6 +50,27 @@ WindowProgram::WindowProgram(acquire::Acquisition& acquisition, record::Recordin
         }
     });
 
+    recordingOptions_ = trends::RecordingOptions::load();
+    std::string error;
+    if (const std::optional<trends::RecordingLimits> limits =
+            trends::readLimits(recordingOptions_, kOptionNames, error)) {
+        applyLimits(*limits);
+    } else {
+        // A settings file edited by hand: one file and no guard, and the
+        // dialog shows empty fields, rather than a refusal at every start.
+        recordingOptions_.rotation.clear();
+        recordingOptions_.minFree.clear();
+        applyLimits({});
+    }
+    recordingMenu_->setRecordChooser([this] {
+        const std::optional<trends::ChosenCsvFile> file = askRecordingFile(form_.get());
+        return file ? file->path : QString();
+    });
+    trends_->recordingBar().setChooser([this](QWidget* parent) { return askRecordingFile(parent); });
+    // In place of the menu's own handler: the Trends window hears of it too.
+    session_.setErrorHandler(
+        [this](const std::string& message) { recordingStopped(message, QStringLiteral("write failed")); });
+
     connect(&acquisition_, &acquire::Acquisition::cycleCompleted, this, &WindowProgram::feed);
     acquire::markRunEvents(acquisition_, session_, this);
     connect(form_.get(), &panel::FormMain::unloaded, this, [this] {
@@ -50,6 +83,7 @@ void WindowProgram::armAlarms(alarms::AlarmOptions options) {
     // Connected after feed(): an alarm sees the cycle in the session.
     alarms_ = std::make_unique<alarms::Monitor>(acquisition_, session_, options.settings);
     alarms_->arm(std::move(options.rules));
+    alarms_->setRecordStarter([this](std::string& error) { return startRecordingForAlarm(error); });
     connect(alarms_.get(), &alarms::Monitor::eventAdded, this, &WindowProgram::showAlarmEvent);
 }
 
@@ -101,6 +135,78 @@ WindowProgram::~WindowProgram() {
 }
 
 bool WindowProgram::recordFromStart(const std::string& path, std::string& error) {
+    return session_.startRecording(path, info_, record::ExistingFile::Refuse, error);
+}
+
+bool WindowProgram::setRecordingLimits(const std::string& rotate, const std::string& minFree, std::string& error) {
+    trends::RecordingOptions options = recordingOptions_;
+    if (!rotate.empty()) options.rotation = QString::fromStdString(rotate);
+    if (!minFree.empty()) options.minFree = QString::fromStdString(minFree);
+    const std::optional<trends::RecordingLimits> limits = trends::readLimits(options, kOptionNames, error);
+    if (!limits) return false;
+    recordingOptions_ = options;
+    applyLimits(*limits);
+    return true;
+}
+
+void WindowProgram::applyLimits(const trends::RecordingLimits& limits) {
+    limits_ = limits;
+    session_.setRotation(limits.rotation);
+    session_.setDiskGuard(limits.minFreeBytes, [this](const std::string& message) {
+        recordingStopped(message, QStringLiteral("free space"));
+    });
+}
+
+// Both record dialogs: the choice is remembered for the next run, and the
+// folder for the record action of the alarms.
+std::optional<trends::ChosenCsvFile> WindowProgram::askRecordingFile(QWidget* parent) {
+    const std::optional<trends::RecordingChoice> choice =
+        trends::askRecordingFile(parent, QStringLiteral("Record to CSV"), recordingOptions_);
+    if (!choice) return std::nullopt;
+    std::string error;
+    const std::optional<trends::RecordingLimits> limits = trends::readLimits(choice->options, kOptionNames, error);
+    if (!limits) return std::nullopt;  // the dialog does not close on a bad text
+    recordingOptions_ = choice->options;
+    recordingOptions_.save();
+    applyLimits(*limits);
+    return choice->file;
+}
+
+// Called inside the collect step. The run goes on; the user hears of it in
+// the main window, in the Trends window's recording line and as an event.
+void WindowProgram::recordingStopped(const std::string& message, const QString& cause) {
+    recordingMenu_->showRecordingStopped(message);
+    const QString text = QString::fromStdString(message);
+    trends_->recordingBar().showStopped(
+        text.startsWith(QStringLiteral("Recording ")) ? text : QStringLiteral("Recording stopped: ") + text);
+    trends::TrendEvent event;
+    event.utcSeconds = session_.history().size() > 0
+                           ? session_.history().newest().utcSeconds
+                           : static_cast<double>(record::utcMilliseconds(std::chrono::system_clock::now())) / 1000.0;
+    event.name = QStringLiteral("recording stopped (%1)").arg(cause);
+    event.value = QFileInfo(QString::fromStdString(session_.fileName())).fileName();
+    trends_->addEvent(event);
+}
+
+// The record action of an alarm: beside the last recording the user chose,
+// else in their Documents folder, named after its start as a rotating
+// recording's files are, with the rotation and free space in force.
+bool WindowProgram::startRecordingForAlarm(std::string& error) {
+    QString folder = recordingOptions_.folder;
+    if (folder.isEmpty()) {
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (folder.isEmpty()) {
+            error = "no folder to record to: no recording chosen yet and no Documents folder";
+            return false;
+        }
+        QDir().mkpath(folder);
+    }
+    const std::string base = QDir(folder).filePath(QStringLiteral("currentsense.csv")).toStdString();
+    // A rotating recording names its first file after its start itself.
+    const std::string path =
+        limits_.rotation.kind != record::Rotation::Kind::None
+            ? base
+            : record::rotatedFileName(base, record::utcMilliseconds(std::chrono::system_clock::now()));
     return session_.startRecording(path, info_, record::ExistingFile::Refuse, error);
 }
 

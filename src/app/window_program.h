@@ -2,13 +2,17 @@
 
 #include <QObject>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "alarms/alarm_options.h"
 #include "record/csv_recorder.h"
 #include "record/session.h"
+#include "trends/csv_file_dialog.h"
+#include "trends/recording_options.h"
 
 class QAction;
+class QWidget;
 
 namespace acquire {
 class Acquisition;
@@ -38,6 +42,14 @@ public:
     // Records from the first START until the program ends. False with
     // `error` set when the file cannot be created (it is never replaced).
     bool recordFromStart(const std::string& path, std::string& error);
+    // --rotate and --min-free (each empty when not given): for the
+    // recordings of this run in place of the choice remembered from the
+    // record dialogs, which stays as it was. False with `error` naming the
+    // option when one is bad; nothing changes then.
+    bool setRecordingLimits(const std::string& rotate, const std::string& minFree, std::string& error);
+    // What the recordings started from now on do: the dialogs' remembered
+    // choice, or the command line's.
+    const trends::RecordingOptions& recordingOptions() const { return recordingOptions_; }
     // Loaded once the board has identified itself and the defaults are in.
     void loadCalibrationAtStart(const record::Calibration& calibration);
     void openTrendsAtStart() { trendsAtStart_ = true; }
@@ -67,6 +79,10 @@ signals:
 private:
     void feed(const record::Cycle& cycle);
     void showAlarmEvent(const alarms::Event& event);
+    void applyLimits(const trends::RecordingLimits& limits);
+    std::optional<trends::ChosenCsvFile> askRecordingFile(QWidget* parent);
+    void recordingStopped(const std::string& message, const QString& cause);
+    bool startRecordingForAlarm(std::string& error);
 
     acquire::Acquisition& acquisition_;
     record::RecordingInfo info_;
@@ -77,6 +93,8 @@ private:
     QAction* trendsItem_ = nullptr;
     QAction* alarmsItem_ = nullptr;
     std::unique_ptr<alarms::Monitor> alarms_;
+    trends::RecordingOptions recordingOptions_;
+    trends::RecordingLimits limits_;
     std::unique_ptr<record::Calibration> calibrationAtStart_;
     bool trendsAtStart_ = false;
 };

@@ -48,7 +48,7 @@ RecordingMenu::RecordingMenu(FormMain& form, record::Session& session, record::R
     connect(loadCalibration_, &QAction::triggered, this, &RecordingMenu::loadCalibrationClicked);
     // The Trends window starts and stops the same recording.
     connect(&form_, &FormMain::fileMenuOpening, this, &RecordingMenu::updateItems);
-    session_.setErrorHandler([this](const std::string& message) { recordingFailed(message); });
+    session_.setErrorHandler([this](const std::string& message) { showRecordingStopped(message); });
     updateItems();
 }
 
@@ -81,7 +81,8 @@ void RecordingMenu::applyCalibration(const record::Calibration& calibration) {
 }
 
 void RecordingMenu::recordToCsvClicked() {
-    const QString path = chooser_.savePath(QStringLiteral("Record to CSV"), kCsvFilter);
+    const QString path =
+        recordChooser_ ? recordChooser_() : chooser_.savePath(QStringLiteral("Record to CSV"), kCsvFilter);
     if (path.isEmpty()) return;
     // The dialog asked before an existing file was chosen; a file that
     // appears only after that is refused rather than replaced.
@@ -114,7 +115,7 @@ void RecordingMenu::loadCalibrationClicked() {
 
 // Called inside the collect step: the message waits until the step is over,
 // since a dialog's own event loop would run further collect steps beneath it.
-void RecordingMenu::recordingFailed(const std::string& message) {
+void RecordingMenu::showRecordingStopped(const std::string& message) {
     QTimer::singleShot(0, this, [this, text = QString::fromStdString(message)] {
         updateItems();
         notify_(QStringLiteral("Recording stopped"), text);

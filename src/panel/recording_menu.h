@@ -33,6 +33,9 @@ public:
     };
     // Shows a message to the user; replaceable for tests.
     using Notifier = std::function<void(const QString& title, const QString& text)>;
+    // Asks for the file Record to CSV… records to; an empty text when the
+    // user cancelled.
+    using RecordChooser = std::function<QString()>;
 
     RecordingMenu(FormMain& form, record::Session& session, record::RecordingInfo info);
 
@@ -49,6 +52,13 @@ public:
 
     void setFileChooser(FileChooser chooser) { chooser_ = std::move(chooser); }
     void setNotifier(Notifier notifier) { notify_ = std::move(notifier); }
+    // In place of the file chooser's save dialog for Record to CSV… (the
+    // window program's asks for the recording's rotation and free space too).
+    void setRecordChooser(RecordChooser chooser) { recordChooser_ = std::move(chooser); }
+
+    // A recording that stopped by itself (a failed write, the disk guard):
+    // tells the user once the collect step that stopped it is over.
+    void showRecordingStopped(const std::string& message);
 
     QAction* recordItem() const { return record_; }
     QAction* stopItem() const { return stop_; }
@@ -63,7 +73,6 @@ private:
     void recordToCsvClicked();
     void saveCalibrationClicked();
     void loadCalibrationClicked();
-    void recordingFailed(const std::string& message);
     void updateItems();
 
     FormMain& form_;
@@ -71,6 +80,7 @@ private:
     record::RecordingInfo info_;
     FileChooser chooser_;
     Notifier notify_;
+    RecordChooser recordChooser_;
     QAction* record_;
     QAction* stop_;
     QAction* saveCalibration_;

@@ -1,5 +1,4 @@
 #include "trends/recording_bar.h"
-#include "trends/csv_file_dialog.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -40,6 +39,12 @@ RecordingBar::RecordingBar(record::Session& session, record::RecordingInfo info,
     connect(stopButton_, &QPushButton::clicked, this, &RecordingBar::stopRecording);
     connect(&poll_, &QTimer::timeout, this, &RecordingBar::refresh);
     poll_.setInterval(kPollMs);
+    chooser_ = [this](QWidget* parent) { return askCsvFile(parent, tr("Record to"), QStringLiteral("currentsense")); };
+    refresh();
+}
+
+void RecordingBar::showStopped(const QString& message) {
+    stopReason_ = message;
     refresh();
 }
 
@@ -62,6 +67,7 @@ QString RecordingBar::statusText() const {
                                 .arg(session_.rowsWritten())
                                 .arg(durationText(session_.elapsedSeconds()), byteSizeText(session_.fileBytes()));
     if (session_.recording()) return tr("Recording to %1: %2").arg(name, figures);
+    if (!stopReason_.isEmpty()) return stopReason_;
     if (!session_.recordingError().empty()) {
         return tr("Recording stopped: %1").arg(QString::fromStdString(session_.recordingError()));
     }
@@ -71,17 +77,18 @@ QString RecordingBar::statusText() const {
 
 void RecordingBar::refresh() {
     const bool recording = session_.recording();
+    if (recording) stopReason_.clear();
     recordButton_->setEnabled(!recording);
     stopButton_->setEnabled(recording);
     const QString text = statusText();
     if (status_->text() != text) status_->setText(text);
     status_->setToolTip(QString::fromStdString(session_.fileName()));
-    const bool failed = !recording && !session_.recordingError().empty();
+    const bool failed = !recording && (!stopReason_.isEmpty() || !session_.recordingError().empty());
     status_->setStyleSheet(failed ? QStringLiteral("color: #b00000;") : QString());
 }
 
 void RecordingBar::askStart() {
-    const std::optional<ChosenCsvFile> file = askCsvFile(this, tr("Record to"), QStringLiteral("currentsense"));
+    const std::optional<ChosenCsvFile> file = chooser_(this);
     if (!file) return;
     QString error;
     if (!startRecording(file->path, file->existing, error)) {

@@ -11,9 +11,9 @@ const QString kGeometry = QStringLiteral("trends/geometry");
 const QString kSpan = QStringLiteral("trends/span");
 const QString kSplitter = QStringLiteral("trends/splitter");
 
-// The program's own settings file, even where the application object was
-// created without names.
-QSettings openSettings() {
+}  // namespace
+
+QSettings openProgramSettings() {
     QString organisation = QCoreApplication::organizationName();
     QString application = QCoreApplication::applicationName();
     if (organisation.isEmpty()) organisation = QStringLiteral("currentsense");
@@ -21,10 +21,8 @@ QSettings openSettings() {
     return QSettings(organisation, application);
 }
 
-}  // namespace
-
 WindowSettings WindowSettings::load() {
-    const QSettings settings = openSettings();
+    const QSettings settings = openProgramSettings();
     WindowSettings loaded;
     loaded.geometry = settings.value(kGeometry).toByteArray();
     loaded.splitter = settings.value(kSplitter).toByteArray();
@@ -34,7 +32,7 @@ WindowSettings WindowSettings::load() {
 }
 
 void WindowSettings::save() const {
-    QSettings settings = openSettings();
+    QSettings settings = openProgramSettings();
     settings.setValue(kGeometry, geometry);
     settings.setValue(kSplitter, splitter);
     settings.setValue(kSpan, QString::fromLatin1(spanKey(span)));

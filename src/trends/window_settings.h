@@ -1,10 +1,15 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSettings>
 
 #include "trends/time_span.h"
 
 namespace trends {
+
+// The program's own settings file, even where the application object was
+// created without names.
+QSettings openProgramSettings();
 
 // What the Trends window keeps between runs, in the application's QSettings
 // under the group "trends".

@@ -5,12 +5,19 @@
 
 #include <qcustomplot.h>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -22,12 +29,17 @@
 #include "link/sim/simulated_driver.h"
 #include "panel/FormMain.h"
 #include "panel/form_view.h"
+#include "panel/recording_menu.h"
 #include "process_until.h"
 #include "record/csv_reader.h"
 #include "record/csv_text.h"
+#include "trends/record_file_dialog.h"
+#include "trends/recording_bar.h"
+#include "trends/recording_options.h"
 #include "trends/trace_decimator.h"
 #include "trends/trend_plots.h"
 #include "trends/trend_window.h"
+#include "trends/window_settings.h"
 
 namespace {
 
@@ -36,6 +48,13 @@ constexpr double kBoardSeconds = 20.0;  // the board's frozen clock
 class WindowProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The record dialogs' choice outlives a test, as it outlives a run.
+        trends::openProgramSettings().remove(QStringLiteral("recording"));
+        build();
+    }
+    void TearDown() override { program.reset(); }
+
+    void build() {
         auto board = std::make_shared<boardlink::sim::SimulatedBoard>();
         board->setNoiseCodes(0);
         board->setClock([] { return kBoardSeconds; });
@@ -45,7 +64,16 @@ protected:
         acquisition = std::make_unique<acquire::Acquisition>(*link);
         program = std::make_unique<app::WindowProgram>(*acquisition, record::RecordingInfo{"simulated"});
     }
-    void TearDown() override { program.reset(); }
+    // The program as the next run finds it, with `options` remembered.
+    void reopenWith(const trends::RecordingOptions& options) {
+        options.save();
+        program.reset();
+        acquisition.reset();
+        link.reset();
+        build();
+    }
+    // The rows of the Trends window's events list, one text per row.
+    QStringList trendEvents() { return program->trends().events().text().split('\n', Qt::SkipEmptyParts); }
 
     static void wait(int ms) {
         processUntil([] { return false; }, ms);
@@ -195,4 +223,167 @@ TEST_F(WindowProgramTest, AlarmsFromAFileStopTheRunAsPauseDoes) {
         }
     }
     EXPECT_EQ(lines, 2);  // through the current plot and the voltage plot
+}
+
+// The window takes --rotate and --min-free as the logger reads them; a bad
+// one changes nothing.
+TEST_F(WindowProgramTest, RecordingLimitsFromTheCommandLineAreReadAsTheLoggerReadsThem) {
+    std::string error;
+    ASSERT_TRUE(program->setRecordingLimits("15m", "", error)) << error;
+    EXPECT_EQ(program->recordingOptions().rotation, "15m");
+    EXPECT_FALSE(program->setRecordingLimits("5x", "200MB", error));
+    EXPECT_EQ(error, "--rotate '5x' is neither a period such as 1h or 1d nor a size such as 100MB");
+    EXPECT_FALSE(program->setRecordingLimits("", "1h", error));
+    EXPECT_EQ(error, "--min-free '1h' is not a size such as 500KB, 200MB or 1GB");
+    EXPECT_EQ(program->recordingOptions().rotation, "15m");
+    EXPECT_EQ(program->recordingOptions().minFree, "");
+
+    // A rotating recording from the start: the file is named after its start.
+    QTemporaryDir dir;
+    ASSERT_TRUE(program->recordFromStart(dir.filePath("run.csv").toStdString(), error)) << error;
+    EXPECT_TRUE(QRegularExpression(R"(^run-\d{8}T\d{6}\.\d{3}Z\.csv$)")
+                    .match(QFileInfo(QString::fromStdString(program->session().fileName())).fileName())
+                    .hasMatch())
+        << program->session().fileName();
+}
+
+// File, Record to CSV… asks for rotation and free space in the save dialog,
+// keeps it open on a text the command line would refuse, records with what
+// was chosen, and remembers the choice for the next run.
+TEST_F(WindowProgramTest, RecordToCsvAsksForRotationAndFreeSpaceAndRemembersTheChoice) {
+    program->start();
+    QTemporaryDir dir;
+    QString problem;
+    bool stayedOpen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<trends::RecordFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        poll.stop();
+        dialog->findChild<QComboBox*>("rotation")->setCurrentText("1x");
+        // Typed, as a user would: the dialog keeps its suggestion while the
+        // field has the focus.
+        dialog->findChild<QLineEdit*>("fileNameEdit")->setText(dir.filePath("bench.csv"));
+        dialog->accept();
+        stayedOpen = dialog->isVisible();
+        problem = dialog->problem();
+        dialog->findChild<QComboBox*>("rotation")->setCurrentText("1h");
+        dialog->findChild<QComboBox*>("minFree")->setCurrentText("1KB");
+        dialog->accept();
+    });
+    poll.start(20);
+    program->recordingMenu().recordItem()->trigger();
+
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(problem.toStdString(), "New file at: '1x' is neither a period such as 1h or 1d nor a size such as 100MB");
+    ASSERT_TRUE(program->session().recording());
+    const QFileInfo file(QString::fromStdString(program->session().fileName()));
+    EXPECT_EQ(file.absolutePath(), QFileInfo(dir.path()).absoluteFilePath());
+    EXPECT_TRUE(QRegularExpression(R"(^bench-\d{8}T\d{6}\.\d{3}Z\.csv$)").match(file.fileName()).hasMatch())
+        << file.fileName().toStdString();
+    const trends::RecordingOptions remembered = trends::RecordingOptions::load();
+    EXPECT_EQ(remembered.rotation, "1h");
+    EXPECT_EQ(remembered.minFree, "1KB");
+    EXPECT_EQ(remembered.folder, file.absolutePath());
+
+    // The next run starts from the choice.
+    reopenWith(trends::RecordingOptions::load());
+    EXPECT_EQ(program->recordingOptions().rotation, "1h");
+    trends::RecordFileDialog next(nullptr, "Record to CSV", program->recordingOptions());
+    EXPECT_EQ(next.findChild<QComboBox*>("minFree")->currentText(), "1KB");
+    EXPECT_EQ(next.directory().absolutePath().toStdString(), file.absolutePath().toStdString());
+}
+
+// A minimum no file system can offer stops the recording before its first
+// row: the user hears of it in both windows and as an event, and the run
+// goes on.
+TEST_F(WindowProgramTest, TheDiskGuardStopsTheRecordingWithAMessageWhileTheRunGoesOn) {
+    QStringList messages;
+    program->recordingMenu().setNotifier(
+        [&](const QString& title, const QString& text) { messages << title + ": " + text; });
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("guarded.csv").toStdString();
+    std::string error;
+    ASSERT_TRUE(program->setRecordingLimits("", "999999GB", error)) << error;
+    ASSERT_TRUE(program->recordFromStart(path, error)) << error;
+    program->start();
+    startWith({1});
+    ASSERT_TRUE(waitForCycles(3));
+    EXPECT_FALSE(program->session().recording());
+    ASSERT_TRUE(processUntil([&] { return !messages.isEmpty(); }));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("Recording stopped: Recording to " + QString::fromStdString(path) +
+                                       " stopped: its file system has "))
+        << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].endsWith(" left, under the 999999000 MB kept free. Acquisition goes on."))
+        << messages[0].toStdString();
+
+    program->trends().recordingBar().refresh();
+    const QString status = program->trends().findChild<QLabel*>("recordingStatus")->text();
+    EXPECT_EQ(status, messages[0].mid(QStringLiteral("Recording stopped: ").size()));
+    const QStringList events = trendEvents();
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_TRUE(events[0].endsWith("\trecording stopped (free space)\t\tguarded.csv")) << events[0].toStdString();
+
+    // Not even the header, which goes out with the first row.
+    EXPECT_EQ(QFileInfo(QString::fromStdString(path)).size(), 0);
+    ASSERT_TRUE(waitForCycles(2)) << "acquisition goes on";
+}
+
+// The record action of an alarm starts a recording when none runs: in the
+// folder of the last recording chosen, named after its start like a rotated
+// file, with the rotation in force. When the file cannot be made, the event
+// says why.
+TEST_F(WindowProgramTest, TheRecordActionRecordsBesideTheLastRecordingOrSaysWhyNot) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("runs"));
+    { std::ofstream(dir.filePath("a-file").toStdString()) << "not a folder\n"; }
+    const QString runs = QFileInfo(dir.filePath("runs")).absoluteFilePath();
+    struct Case {
+        QString folder;
+        QString rotation;
+        bool starts;
+    };
+    const Case cases[] = {
+        {runs, "", true},
+        {runs, "1d", true},
+        {dir.filePath("a-file/runs"), "", false},
+    };
+    const std::string rules = dir.filePath("rules.json").toStdString();
+    std::ofstream(rules) << R"({"version": 1, "rules": [{"name": "start it", "circuit": 2,
+        "quantity": "current", "above": -1000, "actions": ["event", "record"]}]})";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder.toStdString() + " " + c.rotation.toStdString());
+        for (const QString& name : QDir(runs).entryList(QDir::Files)) QDir(runs).remove(name);
+        reopenWith({c.rotation, "", c.folder});
+        std::string error;
+        ASSERT_TRUE(program->loadAlarmsFile(rules, error)) << error;
+        program->start();
+        startWith({2});
+        ASSERT_TRUE(waitForCycles(3));
+        pause();
+
+        const std::deque<alarms::Event>& events = program->alarms()->events();
+        ASSERT_EQ(events.size(), 2U);
+        EXPECT_EQ(events[1].kind, alarms::Event::Kind::Note);
+        if (!c.starts) {
+            EXPECT_FALSE(program->session().recording());
+            EXPECT_EQ(events[1].text.rfind("recording not started: ", 0), 0U) << events[1].text;
+            EXPECT_NE(events[1].text.find("a-file/runs"), std::string::npos) << events[1].text;
+            continue;
+        }
+        const QStringList files = QDir(runs).entryList(QDir::Files);
+        ASSERT_EQ(files.size(), 1);
+        EXPECT_TRUE(QRegularExpression(R"(^currentsense-\d{8}T\d{6}\.\d{3}Z\.csv$)").match(files[0]).hasMatch())
+            << files[0].toStdString();
+        const std::string path = QDir(runs).filePath(files[0]).toStdString();
+        EXPECT_EQ(events[1].text, "recording started: " + path);
+        EXPECT_TRUE(
+            trendEvents().last().endsWith("start it: recording started: " + QString::fromStdString(path) + "\t2\t"))
+            << trendEvents().last().toStdString();
+        // From the cycle after the one that fired.
+        const auto rec = record::readRecordingFile(path, error);
+        ASSERT_TRUE(rec) << error;
+        EXPECT_EQ(rec->rows.size(), program->session().history().size() - 1);
+    }
 }

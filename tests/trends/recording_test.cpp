@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <optional>
 
 #include "record/csv_reader.h"
 #include "record/csv_text.h"
@@ -86,6 +87,28 @@ TEST_F(RecordingTest, ARecordingStartedElsewhereShowsHere) {
     window->recordingBar().refresh();  // what its poll does while the window is shown
     EXPECT_TRUE(statusOf(*window).startsWith("Recording to menu.csv"));
     EXPECT_TRUE(window->findChild<QPushButton*>("stopButton")->isEnabled());
+}
+
+// Record… asks the chooser it was given; a recording that stopped by itself
+// keeps its message in place of the figures until the next one starts.
+TEST_F(RecordingTest, RecordAsksItsChooserAndAStopMessageStaysUntilTheNextRecording) {
+    QTemporaryDir dir;
+    int asked = 0;
+    window->recordingBar().setChooser([&](QWidget*) {
+        ++asked;
+        return std::optional<trends::ChosenCsvFile>({dir.filePath("chosen.csv"), record::ExistingFile::Refuse});
+    });
+    window->recordingBar().showStopped("Recording to x.csv stopped: its file system has 12 KB left");
+    EXPECT_EQ(statusOf(*window), "Recording to x.csv stopped: its file system has 12 KB left");
+    EXPECT_FALSE(window->findChild<QLabel*>("recordingStatus")->styleSheet().isEmpty());
+
+    window->findChild<QPushButton*>("recordButton")->click();
+    EXPECT_EQ(asked, 1);
+    ASSERT_TRUE(session.recording());
+    EXPECT_EQ(session.fileName(), dir.filePath("chosen.csv").toStdString());
+    EXPECT_TRUE(statusOf(*window).startsWith("Recording to chosen.csv")) << statusOf(*window).toStdString();
+    window->findChild<QPushButton*>("stopButton")->click();
+    EXPECT_TRUE(statusOf(*window).startsWith("Recorded chosen.csv")) << statusOf(*window).toStdString();
 }
 
 TEST_F(RecordingTest, ExportVisibleSpanWritesARecordingTheReaderParsesBack) {
