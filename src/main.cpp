@@ -119,6 +119,10 @@ int runWindow(int argc, char** argv, const core::CommandLine& options,
                                       QString::fromStdString(publishing.tags.board));
         std::unique_ptr<remote::RemoteControl> remoteControl;
         if (!startRemote(options, acquisition, program.session(), remoteControl)) return kUsageError;
+        if (std::string error; !program.setRecordingLimits(options.rotate, options.minFree, error)) {
+            printProblem(error);
+            return kUsageError;
+        }
         if (!options.recordPath.empty()) {
             std::string error;
             if (!program.recordFromStart(options.recordPath, error)) {

@@ -127,8 +127,6 @@ std::string checkCombination(const CommandLine& c) {
                                  : !c.gain.empty()     ? "--gain"
                                  : c.overwrite         ? "--overwrite"
                                  : c.failOnAlarm       ? "--fail-on-alarm"
-                                 : !c.rotate.empty()   ? "--rotate"
-                                 : !c.minFree.empty()  ? "--min-free"
                                                        : nullptr;
         if (loggerOnly) return std::string(loggerOnly) + " belongs to the headless logger: add --headless";
         return {};
@@ -279,6 +277,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
 std::string usageText(const std::string& programName) {
     std::string text = "Usage: " + programName + " [--simulate | --port PATH] [--record FILE] [--calibration FILE]\n";
     text += "           [--trends] [--alarms FILE [--pre N] [--post N]]\n";
+    text += "           [--rotate 1h|1d|100MB] [--min-free SIZE]\n";
     text += "           [--remote [HOST:]PORT [--remote-dir DIR]] [Qt options]\n";
     text += "       " + programName + " --headless --circuits LIST --record FILE [--duration D]\n";
     text += "           [--gain G] [--calibration FILE] [--overwrite] [--simulate | --port PATH]\n";
@@ -304,6 +303,8 @@ std::string usageText(const std::string& programName) {
            "  --alarms FILE       arm the alarm rules of FILE (JSON; a bad one: status 2)\n"
            "  --pre N, --post N   cycles before and after an event that a capture holds\n"
            "                      (60 each unless given)\n"
+           "  --rotate R, --min-free SIZE  as for the logger (below), for the recordings\n"
+           "                      of this run in place of the record dialogs' choice\n"
            "\n"
            "Headless logger (no window, no display needed):\n"
            "  --headless          identify the board, scan it and record without a window\n"

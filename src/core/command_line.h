@@ -26,6 +26,8 @@ struct CommandLine {
     std::string postCycles;       // and after it
     std::string remote;           // [HOST:]PORT of the remote control, as typed
     std::string remoteDir;        // the folder remote file names are relative to
+    std::string rotate;           // "1h", "1d", "100MB"
+    std::string minFree;          // "200MB"
 
     // Publishing, window and logger; kept as typed (publish::readSettings
     // reads them). Empty: not given.
@@ -44,8 +46,6 @@ struct CommandLine {
     std::string gain;
     bool overwrite = false;
     bool failOnAlarm = false;
-    std::string rotate;   // "1h", "1d", "100MB"
-    std::string minFree;  // "200MB"
 };
 
 // Arguments after the program name. Qt's own options (-platform, -display,

@@ -87,6 +87,18 @@ TEST(CommandLine, CarriesTheLoggerOptionsAsTyped) {
     EXPECT_FALSE(c.trends);
 }
 
+// The window's recordings rotate and keep free space as the logger's do; the
+// values are read where they are used, as the logger's are.
+TEST(CommandLine, RotationAndTheDiskGuardGoWithTheWindowToo) {
+    const CommandLine window = parseCommandLine({"--simulate", "--rotate", "1h", "--min-free=200MB"});
+    ASSERT_EQ(window.action, CommandLine::Action::Run) << window.error;
+    EXPECT_FALSE(window.headless);
+    EXPECT_EQ(window.rotate, "1h");
+    EXPECT_EQ(window.minFree, "200MB");
+    EXPECT_EQ(parseCommandLine({"--rotate", "1h", "--rotate", "1d"}).error, "give --rotate once");
+    EXPECT_EQ(parseCommandLine({"--min-free"}).error, "--min-free needs a size such as 200MB");
+}
+
 // With remote control the logger may start with nothing chosen: a client
 // chooses the circuits and the recording.
 TEST(CommandLine, CarriesTheRemoteControlOptions) {

@@ -69,3 +69,15 @@ TEST(Program, QtsOwnOptionsReachQt) {
     EXPECT_EQ(o.err.find("unknown argument"), std::string::npos) << o.err;
     EXPECT_NE(o.err.find("currentsense: /nonexistent/ttyUSB0: cannot open"), std::string::npos) << o.err;
 }
+
+// The window reads --rotate as the logger does, and refuses a bad one before
+// it shows.
+TEST(Program, TheWindowRefusesABadRotationWithOneLine) {
+    const Outcome o = runProgram("-platform offscreen --simulate --rotate 5x");
+    EXPECT_EQ(o.status, 2);
+    // Qt may have said something about the environment before.
+    const std::string line =
+        "currentsense: --rotate '5x' is neither a period such as 1h or 1d nor a size such as 100MB\n";
+    ASSERT_GE(o.err.size(), line.size()) << o.err;
+    EXPECT_EQ(o.err.substr(o.err.size() - line.size()), line);
+}
