@@ -339,15 +339,23 @@ TEST_F(WindowProgramTest, TheRecordActionRecordsBesideTheLastRecordingOrSaysWhyN
     ASSERT_TRUE(QDir(dir.path()).mkdir("runs"));
     { std::ofstream(dir.filePath("a-file").toStdString()) << "not a folder\n"; }
     const QString runs = QFileInfo(dir.filePath("runs")).absoluteFilePath();
+    // With no folder remembered, the user's Documents folder, made if need be.
+    const QString home = QFileInfo(dir.path()).absoluteFilePath() + "/home";
+    struct HomeKept {
+        QByteArray home = qgetenv("HOME");
+        ~HomeKept() { qputenv("HOME", home); }
+    } kept;
+    qputenv("HOME", home.toLocal8Bit());
     struct Case {
-        QString folder;
-        QString rotation;
-        bool starts;
+        QString folder;    // remembered
+        QString rotation;  // remembered
+        QString landsIn;   // empty: no file can be made
     };
     const Case cases[] = {
-        {runs, "", true},
-        {runs, "1d", true},
-        {dir.filePath("a-file/runs"), "", false},
+        {runs, "", runs},
+        {runs, "1d", runs},
+        {"", "", home + "/Documents"},
+        {dir.filePath("a-file/runs"), "", ""},
     };
     const std::string rules = dir.filePath("rules.json").toStdString();
     std::ofstream(rules) << R"({"version": 1, "rules": [{"name": "start it", "circuit": 2,
@@ -366,17 +374,17 @@ TEST_F(WindowProgramTest, TheRecordActionRecordsBesideTheLastRecordingOrSaysWhyN
         const std::deque<alarms::Event>& events = program->alarms()->events();
         ASSERT_EQ(events.size(), 2U);
         EXPECT_EQ(events[1].kind, alarms::Event::Kind::Note);
-        if (!c.starts) {
+        if (c.landsIn.isEmpty()) {
             EXPECT_FALSE(program->session().recording());
             EXPECT_EQ(events[1].text.rfind("recording not started: ", 0), 0U) << events[1].text;
             EXPECT_NE(events[1].text.find("a-file/runs"), std::string::npos) << events[1].text;
             continue;
         }
-        const QStringList files = QDir(runs).entryList(QDir::Files);
+        const QStringList files = QDir(c.landsIn).entryList(QDir::Files);
         ASSERT_EQ(files.size(), 1);
         EXPECT_TRUE(QRegularExpression(R"(^currentsense-\d{8}T\d{6}\.\d{3}Z\.csv$)").match(files[0]).hasMatch())
             << files[0].toStdString();
-        const std::string path = QDir(runs).filePath(files[0]).toStdString();
+        const std::string path = QDir(c.landsIn).filePath(files[0]).toStdString();
         EXPECT_EQ(events[1].text, "recording started: " + path);
         EXPECT_TRUE(
             trendEvents().last().endsWith("start it: recording started: " + QString::fromStdString(path) + "\t2\t"))
