@@ -18,10 +18,13 @@ Monitor::Monitor(acquire::Acquisition& acquisition, record::Session& session, Mo
     : QObject(parent), acquisition_(acquisition), session_(session), settings_(std::move(settings)) {
     // One writer is enough: captures are rare, and in order.
     pool_.setMaxThreadCount(1);
-    connect(&acquisition_, &acquire::Acquisition::cycleCompleted, this, &Monitor::onCycle);
+    session_.setCycleWatcher(this, [this](const record::Cycle& cycle) { onCycle(cycle); });
 }
 
-Monitor::~Monitor() { pool_.waitForDone(); }
+Monitor::~Monitor() {
+    detach();
+    pool_.waitForDone();
+}
 
 void Monitor::arm(std::vector<Rule> rules) {
     rules_ = RuleSet(std::move(rules));
@@ -31,7 +34,7 @@ void Monitor::arm(std::vector<Rule> rules) {
     stopWaiting_ = false;
 }
 
-void Monitor::detach() { disconnect(&acquisition_, nullptr, this, nullptr); }
+void Monitor::detach() { session_.removeCycleWatcher(this); }
 
 void Monitor::onCycle(const record::Cycle& cycle) {
     feedCaptures(cycle);
@@ -47,6 +50,7 @@ void Monitor::act(const Transition& t, const record::Cycle& cycle) {
     event.utcMs = record::utcMilliseconds(cycle.utc);
     event.name = rule.name;
     event.circuit = rule.circuit;
+    event.quantity = quantityName(rule.quantity);
     event.value = t.value;
     addEvent(event);
     if (!t.fired) return;
