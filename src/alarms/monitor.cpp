@@ -23,6 +23,7 @@ Monitor::Monitor(acquire::Acquisition& acquisition, record::Session& session, Mo
 
 Monitor::~Monitor() {
     detach();
+    writeHandedOver();
     pool_.waitForDone();
 }
 
@@ -127,7 +128,21 @@ void Monitor::feedCaptures(const record::Cycle& cycle) {
     }
 }
 
+// Handed to the writer once the collect step is over: writing the file
+// beside the recording while that step still writes the cycle's row would
+// make the row's write(2) wait on the same file system.
 void Monitor::submit(Capture capture) {
+    handedOver_.push_back(std::move(capture));
+    if (handedOver_.size() == 1) QMetaObject::invokeMethod(this, &Monitor::writeHandedOver, Qt::QueuedConnection);
+}
+
+void Monitor::writeHandedOver() {
+    std::vector<Capture> captures = std::move(handedOver_);
+    handedOver_.clear();
+    for (Capture& capture : captures) write(std::move(capture));
+}
+
+void Monitor::write(Capture capture) {
     pool_.start([this, capture = std::move(capture)] {
         std::string error = writeCapture(capture);
         const int64_t when = capture.samples.empty() ? 0 : record::utcMilliseconds(capture.samples.back().utcSeconds);
@@ -197,6 +212,7 @@ void Monitor::windDown() {
     for (Collecting& c : collecting_) submit(std::move(c.capture));
     collecting_.clear();
     stopWaiting_ = false;
+    writeHandedOver();
     // Commands queued but not yet started, then those running.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     const QDeadlineTimer deadline(settings_.commandLimit + std::chrono::seconds(1));

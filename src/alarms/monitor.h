@@ -94,6 +94,8 @@ private:
     void startCapture(std::size_t rule, const record::Cycle& cycle);
     void feedCaptures(const record::Cycle& cycle);
     void submit(Capture capture);
+    void writeHandedOver();
+    void write(Capture capture);
     void requestStop();
     void stopNow();
     void startRecording(std::size_t rule, int64_t utcMs);
@@ -105,7 +107,8 @@ private:
     RuleSet rules_;
     std::vector<Transition> transitions_;
     std::vector<Collecting> collecting_;
-    bool stopWaiting_ = false;  // until the captures collecting are complete
+    std::vector<Capture> handedOver_;  // complete, for the writer once the collect step is over
+    bool stopWaiting_ = false;         // until the captures collecting are complete
     // Bounded: an alarm that flaps all weekend must not grow the program.
     std::deque<Event> events_;
     uint64_t eventsDropped_ = 0;
