@@ -51,6 +51,7 @@ void WindowProgram::armAlarms(alarms::AlarmOptions options) {
     alarms_ = std::make_unique<alarms::Monitor>(acquisition_, session_, options.settings);
     alarms_->arm(std::move(options.rules));
     connect(alarms_.get(), &alarms::Monitor::eventAdded, this, &WindowProgram::showAlarmEvent);
+    connect(alarms_.get(), &alarms::Monitor::eventAdded, this, &WindowProgram::alarmEventAdded);
 }
 
 bool WindowProgram::loadAlarmsFile(const std::string& path, std::string& error) {
