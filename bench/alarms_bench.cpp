@@ -103,6 +103,9 @@ void BM_CycleThatStartsACapture(benchmark::State& state) {
     record::Session session(1024);
     const std::string folder = "/tmp/cs-alarms-bench";
     std::filesystem::create_directories(folder);
+    // Without a recording, captures are written to the working folder.
+    const std::filesystem::path wasIn = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
     std::string error;
     if (state.range(0) != 0)
         session.startRecording(folder + "/run.csv", {"simulated"}, record::ExistingFile::Replace, error);
@@ -148,6 +151,7 @@ void BM_CycleThatStartsACapture(benchmark::State& state) {
     }
     monitor.windDown();
     state.counters["rows"] = static_cast<double>(session.rowsWritten());
+    std::filesystem::current_path(wasIn);
     std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_CycleThatStartsACapture)
