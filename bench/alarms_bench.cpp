@@ -83,9 +83,19 @@ void BM_FiftyRulesPerCycle(benchmark::State& state) {
 }
 BENCHMARK(BM_FiftyRulesPerCycle)->Unit(benchmark::kMicrosecond);
 
-// The collect path's share of a capture: the cycle that fires an alarm with
-// the capture action, whose 120 cycles (119 from history and the event's)
-// are then written on the pool thread. The rule fires and clears by turns.
+// The collect path's share of the cycle that fires an alarm with the capture
+// action: the session taking the cycle (history, statistics, the row when
+// recording), the rules, the event and the 120 cycles of the capture (119
+// from history and the event's) copied and handed to the pool thread that
+// writes them. The rule fires and clears by turns; the clearing cycle is not
+// timed.
+//
+// Argument 1: recording (1) or not (0). Argument 2: how the "# alarm" line
+// reaches the recording: 1 with the row in one write (the monitor watching
+// the session, as the program runs it), 0 in a write of its own after the
+// row's (the monitor called after the session's add(), as before it watched
+// the session), so that both are measured in one run. Argument 3: with the
+// capture action (1) or the event alone (0).
 void BM_CycleThatStartsACapture(benchmark::State& state) {
     boardlink::ControllerLink link(
         std::make_shared<boardlink::sim::SimulatedDriver>(std::make_shared<boardlink::sim::SimulatedBoard>()));
@@ -93,6 +103,9 @@ void BM_CycleThatStartsACapture(benchmark::State& state) {
     record::Session session(1024);
     const std::string folder = "/tmp/cs-alarms-bench";
     std::filesystem::create_directories(folder);
+    // Without a recording, captures are written to the working folder.
+    const std::filesystem::path wasIn = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
     std::string error;
     if (state.range(0) != 0)
         session.startRecording(folder + "/run.csv", {"simulated"}, record::ExistingFile::Replace, error);
@@ -100,31 +113,57 @@ void BM_CycleThatStartsACapture(benchmark::State& state) {
     settings.preCycles = 119;
     settings.postCycles = 0;
     alarms::Monitor monitor(acquisition, session, settings);
+    const bool together = state.range(1) != 0;
+    if (!together) monitor.detach();
     alarms::Rule rule;
     rule.name = "high";
     rule.circuit = 1;
     rule.quantity = alarms::Quantity::Current;
     rule.above = 0;
-    rule.actions = alarms::kEvent | alarms::kCapture;
+    rule.actions = state.range(2) != 0 ? alarms::kEvent | alarms::kCapture : alarms::kEvent;
     monitor.arm({rule});
+    const auto take = [&](const record::Cycle& cycle) {
+        session.add(cycle);
+        if (!together) monitor.onCycle(cycle);
+    };
     int i = 0;
-    for (; i < 200; ++i) session.add(cycleAt(i));
+    for (; i < 200; ++i) take(cycleAt(i));
+    // Between timed cycles, as between the board's: the capture goes to its
+    // writer once the collect step is over, and is written (its note comes
+    // back) before the next cycle.
+    const auto events = [&] { return monitor.events().size() + monitor.eventsDropped(); };
+    QCoreApplication::processEvents();
+    bool capturePending = false;
     for (auto _ : state) {
         state.PauseTiming();
+        const uint64_t before = events();
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (capturePending && events() == before && std::chrono::steady_clock::now() < giveUp)
+            QCoreApplication::processEvents();
+        capturePending = state.range(2) != 0;
         record::Cycle low = cycleAt(i++);
         low.loads[0].current = -1;  // clears
-        session.add(low);
-        monitor.onCycle(low);
-        const record::Cycle high = cycleAt(i++);
-        session.add(high);
+        take(low);
+        record::Cycle high = cycleAt(i++);
+        high.loads[0].current = 3;  // fires
         state.ResumeTiming();
-        monitor.onCycle(high);  // fires: the capture is handed to the pool
+        take(high);  // fires: the capture is handed to the pool
     }
     monitor.windDown();
+    state.counters["rows"] = static_cast<double>(session.rowsWritten());
+    std::filesystem::current_path(wasIn);
     std::filesystem::remove_all(folder);
 }
-// Argument: 1 with a recording (the event line is written too), 0 without.
-BENCHMARK(BM_CycleThatStartsACapture)->Unit(benchmark::kMicrosecond)->Iterations(200)->Arg(1)->Arg(0);
+BENCHMARK(BM_CycleThatStartsACapture)
+    ->ArgNames({"recording", "together", "capture"})
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(200)
+    ->Args({1, 1, 1})
+    ->Args({1, 0, 1})
+    ->Args({0, 1, 1})
+    ->Args({1, 1, 0})
+    ->Args({1, 0, 0})
+    ->Args({0, 1, 0});
 
 }  // namespace
 

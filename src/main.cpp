@@ -13,6 +13,7 @@
 #include "acquire/acquisition.h"
 #include "alarms/alarm_options.h"
 #include "alarms/event.h"
+#include "alarms/monitor.h"
 #include "app/window_program.h"
 #include "core/command_line.h"
 #include "headless/logger.h"
@@ -85,6 +86,21 @@ std::unique_ptr<publish::Publishers> startPublishers(const publish::PublishSetti
     return publishers;
 }
 
+// An alarm that fired or cleared, to the publishers; the notes of its
+// actions (a capture written, a command that failed) stay in the recording
+// and the event lists.
+void publishAlarm(publish::Publishers& publishers, const alarms::Event& event) {
+    if (event.kind == alarms::Event::Kind::Note) return;
+    publish::AlarmMessage message;
+    message.name = event.name;
+    message.circuit = event.circuit;
+    message.quantity = event.quantity;
+    message.fired = event.kind == alarms::Event::Kind::Fired;
+    message.utcMs = event.utcMs;
+    message.value = event.value;
+    publishers.publishAlarm(message);
+}
+
 // The remote control next to the run and its session, when --remote asks for
 // it; false (the line printed) when it cannot listen.
 bool startRemote(const core::CommandLine& options, acquire::Acquisition& acquisition, record::Session& session,
@@ -133,6 +149,8 @@ int runWindow(int argc, char** argv, const core::CommandLine& options,
         if (calibration) program.loadCalibrationAtStart(*calibration);
         if (options.trends) program.openTrendsAtStart();
         if (alarmOptions) program.armAlarms(std::move(*alarmOptions));
+        QObject::connect(&program, &app::WindowProgram::alarmEventAdded, &program,
+                         [&publishers](const alarms::Event& event) { publishAlarm(*publishers, event); });
         QObject::connect(&program, &app::WindowProgram::finished, &app, &QApplication::quit, Qt::QueuedConnection);
         program.start();
         status = app.exec();
@@ -167,6 +185,10 @@ int runHeadless(int argc, char** argv, const core::CommandLine& options, std::op
     if (!publishers) return kUsageError;
     headless::Logger logger(acquisition, *settings, std::move(calibration));
     if (alarmOptions) logger.armAlarms(std::move(*alarmOptions));
+    if (logger.alarms()) {
+        QObject::connect(logger.alarms(), &alarms::Monitor::eventAdded, &logger,
+                         [&publishers](const alarms::Event& event) { publishAlarm(*publishers, event); });
+    }
     std::unique_ptr<remote::RemoteControl> remoteControl;
     if (!startRemote(options, acquisition, logger.session(), remoteControl)) return kUsageError;
     const headless::ExitStatus status = logger.run(stops);

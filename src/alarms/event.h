@@ -13,6 +13,7 @@ struct Event {
     int64_t utcMs = 0;
     std::string name;
     int circuit = 0;
+    const char* quantity = "";  // Fired and Cleared: the rule's, as the rules file spells it
     double value = 0;
     std::string text;  // Note only: "command failed: exit status 1"
 };

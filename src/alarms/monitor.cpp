@@ -18,10 +18,14 @@ Monitor::Monitor(acquire::Acquisition& acquisition, record::Session& session, Mo
     : QObject(parent), acquisition_(acquisition), session_(session), settings_(std::move(settings)) {
     // One writer is enough: captures are rare, and in order.
     pool_.setMaxThreadCount(1);
-    connect(&acquisition_, &acquire::Acquisition::cycleCompleted, this, &Monitor::onCycle);
+    session_.setCycleWatcher(this, [this](const record::Cycle& cycle) { onCycle(cycle); });
 }
 
-Monitor::~Monitor() { pool_.waitForDone(); }
+Monitor::~Monitor() {
+    detach();
+    writeHandedOver();
+    pool_.waitForDone();
+}
 
 void Monitor::arm(std::vector<Rule> rules) {
     rules_ = RuleSet(std::move(rules));
@@ -31,7 +35,7 @@ void Monitor::arm(std::vector<Rule> rules) {
     stopWaiting_ = false;
 }
 
-void Monitor::detach() { disconnect(&acquisition_, nullptr, this, nullptr); }
+void Monitor::detach() { session_.removeCycleWatcher(this); }
 
 void Monitor::onCycle(const record::Cycle& cycle) {
     feedCaptures(cycle);
@@ -47,6 +51,7 @@ void Monitor::act(const Transition& t, const record::Cycle& cycle) {
     event.utcMs = record::utcMilliseconds(cycle.utc);
     event.name = rule.name;
     event.circuit = rule.circuit;
+    event.quantity = quantityName(rule.quantity);
     event.value = t.value;
     addEvent(event);
     if (!t.fired) return;
@@ -123,7 +128,21 @@ void Monitor::feedCaptures(const record::Cycle& cycle) {
     }
 }
 
+// Handed to the writer once the collect step is over: writing the file
+// beside the recording while that step still writes the cycle's row would
+// make the row's write(2) wait on the same file system.
 void Monitor::submit(Capture capture) {
+    handedOver_.push_back(std::move(capture));
+    if (handedOver_.size() == 1) QMetaObject::invokeMethod(this, &Monitor::writeHandedOver, Qt::QueuedConnection);
+}
+
+void Monitor::writeHandedOver() {
+    std::vector<Capture> captures = std::move(handedOver_);
+    handedOver_.clear();
+    for (Capture& capture : captures) write(std::move(capture));
+}
+
+void Monitor::write(Capture capture) {
     pool_.start([this, capture = std::move(capture)] {
         std::string error = writeCapture(capture);
         const int64_t when = capture.samples.empty() ? 0 : record::utcMilliseconds(capture.samples.back().utcSeconds);
@@ -193,6 +212,7 @@ void Monitor::windDown() {
     for (Collecting& c : collecting_) submit(std::move(c.capture));
     collecting_.clear();
     stopWaiting_ = false;
+    writeHandedOver();
     // Commands queued but not yet started, then those running.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     const QDeadlineTimer deadline(settings_.commandLimit + std::chrono::seconds(1));

@@ -33,9 +33,10 @@ struct MonitorSettings {
     record::RecordingInfo info;  // the header of capture files
 };
 
-// The alarms of one run: evaluates the rules on each cycle after the session
-// has taken it, and carries out their actions. Evaluation and the recording's
-// "#" lines happen in the collect step; captures are written on a pool
+// The alarms of one run: evaluates the rules on each cycle the session takes,
+// once its history and statistics hold it, and carries out their actions.
+// Evaluation happens in the collect step, and the recording's "#" lines go
+// out in the same write as the cycle's row; captures are written on a pool
 // thread and commands run as child processes, so neither holds it up.
 // Lives on the Acquisition's thread.
 class Monitor final : public QObject {
@@ -45,8 +46,8 @@ public:
     using StopHandler = std::function<void()>;
     using RecordStarter = std::function<bool(std::string& error)>;
 
-    // Connect after the session's own receiver of cycleCompleted, so that the
-    // history, statistics and recording already hold the cycle.
+    // Watches `session`'s cycles (Session::setCycleWatcher) until detached
+    // or destroyed.
     Monitor(acquire::Acquisition& acquisition, record::Session& session, MonitorSettings settings,
             QObject* parent = nullptr);
     ~Monitor() override;
@@ -65,7 +66,7 @@ public:
     // more of them).
     void detach();
 
-    // Feeds one cycle (what the connection to cycleCompleted calls).
+    // Feeds one cycle (what the session's watcher calls).
     void onCycle(const record::Cycle& cycle);
 
     // Before the program ends: writes the captures still collecting with the
@@ -93,6 +94,8 @@ private:
     void startCapture(std::size_t rule, const record::Cycle& cycle);
     void feedCaptures(const record::Cycle& cycle);
     void submit(Capture capture);
+    void writeHandedOver();
+    void write(Capture capture);
     void requestStop();
     void stopNow();
     void startRecording(std::size_t rule, int64_t utcMs);
@@ -104,7 +107,8 @@ private:
     RuleSet rules_;
     std::vector<Transition> transitions_;
     std::vector<Collecting> collecting_;
-    bool stopWaiting_ = false;  // until the captures collecting are complete
+    std::vector<Capture> handedOver_;  // complete, for the writer once the collect step is over
+    bool stopWaiting_ = false;         // until the captures collecting are complete
     // Bounded: an alarm that flaps all weekend must not grow the program.
     std::deque<Event> events_;
     uint64_t eventsDropped_ = 0;

@@ -85,6 +85,7 @@ void WindowProgram::armAlarms(alarms::AlarmOptions options) {
     alarms_->arm(std::move(options.rules));
     alarms_->setRecordStarter([this](std::string& error) { return startRecordingForAlarm(error); });
     connect(alarms_.get(), &alarms::Monitor::eventAdded, this, &WindowProgram::showAlarmEvent);
+    connect(alarms_.get(), &alarms::Monitor::eventAdded, this, &WindowProgram::alarmEventAdded);
 }
 
 bool WindowProgram::loadAlarmsFile(const std::string& path, std::string& error) {

@@ -75,6 +75,9 @@ public:
 signals:
     // The main window has unloaded itself: the program ends.
     void finished();
+    // What the alarms did, as it happens, whether they were armed at the
+    // start or from the File menu later.
+    void alarmEventAdded(const alarms::Event& event);
 
 private:
     void feed(const record::Cycle& cycle);

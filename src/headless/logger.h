@@ -60,6 +60,8 @@ public:
     std::vector<alarms::Event> alarmEvents() const;
     // How many events went before those.
     uint64_t alarmEventsDropped() const { return alarms_ ? alarms_->eventsDropped() : 0; }
+    // Null until armed; its eventAdded signal is each event as it happens.
+    const alarms::Monitor* alarms() const { return alarms_.get(); }
 
 private:
     void prepareState();

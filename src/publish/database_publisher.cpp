@@ -41,12 +41,18 @@ void DatabasePublisher::stop(std::chrono::milliseconds flushFor) {
     started_ = false;
     QMetaObject::invokeMethod(sender_, &DatabaseSender::finish, Qt::QueuedConnection);
     const auto deadline = std::chrono::steady_clock::now() + flushFor;
-    while (std::chrono::steady_clock::now() < deadline && (shared_.cycles.size() > 0 || shared_.busy)) {
+    while (std::chrono::steady_clock::now() < deadline &&
+           (shared_.cycles.size() > 0 || shared_.alarms.size() > 0 || shared_.busy)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     thread_.quit();
     thread_.wait();
     const std::size_t left = shared_.cycles.dropAll();
+    const std::size_t alarmsLeft = shared_.alarms.dropAll();
+    if (alarmsLeft > 0) {
+        qCWarning(publishLog, "%zu alarm events could not be written to the database at %s before the end", alarmsLeft,
+                  shared_.settings.target.url.c_str());
+    }
     if (left > 0) {
         qCWarning(publishLog, "%s could not be written to the database at %s before the end", cyclesText(left).c_str(),
                   shared_.settings.target.url.c_str());
@@ -68,11 +74,16 @@ void DatabaseSender::finish() {
 
 void DatabaseSender::flush() {
     if (!network_ || queue_.busy || std::chrono::steady_clock::now() < retryAt_) return;
+    const auto alarms = queue_.alarms.peek(DatabaseSender::kBatchLines);
     const auto waiting = queue_.cycles.peek(DatabaseSender::kBatchLines);
     std::string body;
-    uint64_t last = 0;
-    std::size_t cycles = 0;
+    Batch batch;
     int lines = 0;
+    for (const auto& entry : alarms) {
+        appendAlarmLine(body, entry.value, queue_.tags);
+        ++lines;
+        batch.lastAlarm = entry.number;
+    }
     for (const auto& entry : waiting) {
         const std::size_t before = body.size();
         const int added = appendLines(body, entry.value, queue_.tags);
@@ -81,12 +92,12 @@ void DatabaseSender::flush() {
             break;
         }
         lines += added;
-        last = entry.number;
-        ++cycles;
+        batch.lastCycle = entry.number;
+        ++batch.cycles;
     }
-    if (cycles == 0) return;
+    if (batch.cycles == 0 && alarms.empty()) return;
     if (lines == 0) {  // nothing measured in these cycles: nothing to write
-        queue_.cycles.removeThrough(last);
+        removeSent(batch);
         return;
     }
     QNetworkRequest request(QUrl(QString::fromStdString(queue_.settings.target.url)));
@@ -98,23 +109,28 @@ void DatabaseSender::flush() {
     queue_.busy = true;
     QNetworkReply* reply = network_->post(request, QByteArray::fromStdString(body));
     // A full batch means more is waiting: it goes as soon as this one is in.
-    const bool more = cycles < waiting.size() || waiting.size() == static_cast<std::size_t>(kBatchLines);
-    connect(reply, &QNetworkReply::finished, this,
-            [this, reply, last, cycles, more] { onFinished(reply, last, cycles, more); });
+    batch.more = batch.cycles < waiting.size() || waiting.size() == static_cast<std::size_t>(kBatchLines) ||
+                 alarms.size() == static_cast<std::size_t>(kBatchLines);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, batch] { onFinished(reply, batch); });
 }
 
-void DatabaseSender::onFinished(QNetworkReply* reply, uint64_t lastNumber, std::size_t cycles, bool more) {
+void DatabaseSender::removeSent(const Batch& batch) {
+    if (batch.lastAlarm != 0) queue_.alarms.removeThrough(batch.lastAlarm);
+    if (batch.lastCycle != 0) queue_.cycles.removeThrough(batch.lastCycle);
+}
+
+void DatabaseSender::onFinished(QNetworkReply* reply, const Batch& batch) {
     reply->deleteLater();
     queue_.busy = false;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300) {
-        queue_.cycles.removeThrough(lastNumber);
-        queue_.written += cycles;
+        removeSent(batch);
+        queue_.written += batch.cycles;
         if (failing_)
             qCWarning(publishLog, "the database at %s takes writes again", queue_.settings.target.url.c_str());
         failing_ = false;
         backoff_ = std::chrono::seconds(0);
-        if (more || (finishing_ && queue_.cycles.size() > 0)) flush();
+        if (batch.more || (finishing_ && (queue_.cycles.size() > 0 || queue_.alarms.size() > 0))) flush();
         return;
     }
     // The database's own words, bounded and on one line.
@@ -123,10 +139,10 @@ void DatabaseSender::onFinished(QNetworkReply* reply, uint64_t lastNumber, std::
         if (static_cast<unsigned char>(c) < 0x20) c = ' ';
     }
     if (refusedForGood(status)) {
-        queue_.cycles.removeThrough(lastNumber);
-        queue_.rejected += cycles;
+        removeSent(batch);
+        queue_.rejected += batch.cycles;
         qCWarning(publishLog, "the database at %s refused %s (HTTP %d: %s): dropped",
-                  queue_.settings.target.url.c_str(), cyclesText(cycles).c_str(), status, answer.c_str());
+                  queue_.settings.target.url.c_str(), cyclesText(batch.cycles).c_str(), status, answer.c_str());
         return;
     }
     const std::string why = status != 0 ? "HTTP " + std::to_string(status) + (answer.empty() ? "" : ": " + answer)

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "publish/alarm_message.h"
 #include "publish/bounded_queue.h"
 #include "publish/database_url.h"
 #include "publish/line_protocol.h"
@@ -31,6 +32,7 @@ struct DatabaseQueue {
     const DatabaseSettings settings;
     const Tags tags;
     BoundedQueue<Reading> cycles;
+    BoundedQueue<AlarmMessage> alarms{kAlarmQueueLimit};
     std::atomic<uint64_t> rejected{0};  // cycles the database refused for good
     std::atomic<uint64_t> written{0};   // cycles the database accepted
     std::atomic<bool> busy{false};      // a request is on its way
@@ -42,7 +44,9 @@ class DatabaseSender;
 // The collect path only queues; a thread of its own batches the queue every
 // second (at most 500 lines a request), posts it through Qt Network, removes
 // what the database accepted, and retries what it did not with a backoff of
-// 1 s doubling to 60 s. The queue is bounded like the MQTT one.
+// 1 s doubling to 60 s. The queue is bounded like the MQTT one. Alarms are
+// lines of their own measurement (see appendAlarmLine), queued apart and
+// sent first in a batch.
 class DatabasePublisher {
 public:
     DatabasePublisher(DatabaseSettings settings, Tags tags);
@@ -54,6 +58,7 @@ public:
     void start();
     // The collect path: queues the cycle and returns.
     void publish(const Reading& reading) { shared_.cycles.push(reading); }
+    void publishAlarm(const AlarmMessage& alarm) { shared_.alarms.push(alarm); }
     // Sends what is queued, waiting up to `flushFor`; what is left is counted
     // as dropped, with one warning.
     void stop(std::chrono::milliseconds flushFor);
@@ -61,6 +66,7 @@ public:
     std::size_t queued() const { return shared_.cycles.size(); }
     uint64_t dropped() const { return shared_.cycles.dropped() + shared_.rejected; }
     uint64_t written() const { return shared_.written; }
+    std::size_t alarmsQueued() const { return shared_.alarms.size(); }
 
 private:
     DatabaseQueue shared_;
@@ -84,7 +90,16 @@ public:
     void finish();
 
 private:
-    void onFinished(QNetworkReply* reply, uint64_t lastNumber, std::size_t cycles, bool more);
+    // What one request carries: the last queue numbers of its alarms and
+    // cycles (0: none), how many cycles, and whether more was left waiting.
+    struct Batch {
+        uint64_t lastAlarm = 0;
+        uint64_t lastCycle = 0;
+        std::size_t cycles = 0;
+        bool more = false;
+    };
+    void onFinished(QNetworkReply* reply, const Batch& batch);
+    void removeSent(const Batch& batch);
     void retryLater(const std::string& why);
 
     DatabaseQueue& queue_;

@@ -50,6 +50,7 @@ MqttPublisher::MqttPublisher(MqttSettings settings, Tags tags, Status status)
       tags_(std::move(tags)),
       cycleTopic_(settings_.topicRoot + "/cycle"),
       statusTopic_(settings_.topicRoot + "/status"),
+      alarmTopic_(settings_.topicRoot + "/alarm"),
       queue_(settings_.queueLimit),
       status_(std::move(status)) {}
 
@@ -170,6 +171,11 @@ void MqttPublisher::publish(const Reading& reading) {
     wake();
 }
 
+void MqttPublisher::publishAlarm(const AlarmMessage& alarm) {
+    alarms_.push(alarm);
+    wake();
+}
+
 void MqttPublisher::wake() {
     // The lock orders this wake after the sender's look at the queue, so
     // that it cannot be lost between that look and the sender's wait.
@@ -284,7 +290,8 @@ void MqttPublisher::sendLoop() {
     std::string payload;
     while (!stopping_) {
         changed_.wait_for(lock, everConnected_ ? kStatusRefresh : kFirstAnswer, [&] {
-            return stopping_ || (connected_ && inFlight_ < kInFlight && (statusDirty_ || queue_.size() > 0));
+            return stopping_ ||
+                   (connected_ && inFlight_ < kInFlight && (statusDirty_ || queue_.size() > 0 || alarms_.size() > 0));
         });
         if (stopping_) break;
         if (!everConnected_ && !awayReported_ && !refusedReported_ &&
@@ -313,6 +320,17 @@ void MqttPublisher::sendLoop() {
             lock.lock();
             if (!taken) --inFlight_;
         }
+        // An alarm is what a lab waits for: it does not queue behind the
+        // cycles of an outage.
+        while (connected_ && inFlight_ < kInFlight && !stopping_) {
+            AlarmMessage alarm;
+            if (!alarms_.pop(alarm)) break;
+            ++inFlight_;
+            lock.unlock();
+            const bool taken = handOver(alarmTopic_, alarmJson(alarm), false);
+            lock.lock();
+            if (!taken) --inFlight_;
+        }
         while (connected_ && inFlight_ < kInFlight && !stopping_) {
             Reading reading;
             if (!queue_.pop(reading)) break;
@@ -337,8 +355,9 @@ void MqttPublisher::stop(std::chrono::milliseconds flushFor) {
         status_.sinceUtcMs = utcMs(std::chrono::system_clock::now());
         statusDirty_ = true;
         changed_.notify_all();
-        changed_.wait_for(lock, flushFor,
-                          [&] { return senderEnded_ || (!statusDirty_ && inFlight_ == 0 && queue_.size() == 0); });
+        changed_.wait_for(lock, flushFor, [&] {
+            return senderEnded_ || (!statusDirty_ && inFlight_ == 0 && queue_.size() == 0 && alarms_.size() == 0);
+        });
     }
     stopping_ = true;
     const uint64_t overflowed = queue_.dropped();
@@ -351,6 +370,8 @@ void MqttPublisher::stop(std::chrono::milliseconds flushFor) {
     if (loopStarted_) mosquitto_loop_stop(mosq_, false);
     loopStarted_ = false;
     const uint64_t undelivered = queue_.dropAll() + unacknowledged;
+    const uint64_t alarmsOverflowed = alarms_.dropped();
+    const uint64_t alarmsUndelivered = alarms_.dropAll();
     if (overflowed > 0) {
         qCWarning(publishLog, "%s dropped while the MQTT broker at %s was away (the queue holds %zu)",
                   cyclesText(overflowed).c_str(), brokerName().c_str(), queue_.limit());
@@ -358,6 +379,10 @@ void MqttPublisher::stop(std::chrono::milliseconds flushFor) {
     if (undelivered > 0) {
         qCWarning(publishLog, "%s could not be delivered to the MQTT broker at %s before the end",
                   cyclesText(undelivered).c_str(), brokerName().c_str());
+    }
+    if (alarmsOverflowed + alarmsUndelivered > 0) {
+        qCWarning(publishLog, "%llu alarm events could not be delivered to the MQTT broker at %s",
+                  static_cast<unsigned long long>(alarmsOverflowed + alarmsUndelivered), brokerName().c_str());
     }
     mosquitto_destroy(mosq_);
     mosq_ = nullptr;

@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "publish/alarm_message.h"
 #include "publish/bounded_queue.h"
 #include "publish/broker_url.h"
 #include "publish/line_protocol.h"
@@ -23,12 +24,14 @@ struct MqttSettings {
     std::string user;      // empty: no login
     std::string password;  // from the environment only
     std::string clientId;
-    std::string topicRoot;  // ROOT of ROOT/cycle and ROOT/status
+    std::string topicRoot;  // ROOT of ROOT/cycle, ROOT/status and ROOT/alarm
     std::size_t queueLimit = 100000;
 };
 
-// Publishes each cycle to ROOT/cycle (QoS 1, line protocol) and the program's
-// state to ROOT/status (retained, with a last will), through libmosquitto.
+// Publishes each cycle to ROOT/cycle (QoS 1, line protocol), each alarm that
+// fires or clears to ROOT/alarm (QoS 1, JSON, not retained: an event, not a
+// state) and the program's state to ROOT/status (retained, with a last
+// will), through libmosquitto.
 //
 // Three threads meet here. The collect path calls publish(), which only
 // copies the cycle into a bounded queue and wakes the sender. The sender
@@ -39,6 +42,8 @@ struct MqttSettings {
 // across a reconnect, sending them again first. A reading leaves our queue
 // only when handed over, so a broker that is away holds at most the queue's
 // limit plus kInFlight; beyond that the oldest are dropped and counted.
+// Alarms wait in a queue of their own (kAlarmQueueLimit) and go out before
+// the cycles waiting beside them.
 class MqttPublisher {
 public:
     static constexpr int kInFlight = 20;
@@ -56,6 +61,8 @@ public:
 
     // The collect path: queues the cycle and returns.
     void publish(const Reading& reading);
+    // The collect path too (an alarm fires in it): queues and returns.
+    void publishAlarm(const AlarmMessage& alarm);
     // The run's state changed: "acquiring", "paused", "choosing".
     void setState(const std::string& state, std::chrono::system_clock::time_point since);
     void setBoardId(const std::string& id);
@@ -68,6 +75,7 @@ public:
     std::size_t queued() const;
     uint64_t dropped() const;
     uint64_t acknowledged() const;
+    uint64_t alarmsDropped() const { return alarms_.dropped(); }
 
 private:
     static void onConnect(mosquitto*, void* self, int rc);
@@ -79,7 +87,6 @@ private:
     bool connectFirstTime(std::unique_lock<std::mutex>& lock);
     void sendLoop();
     bool sendStatus();
-    bool sendReading(const Reading& reading);
     bool handOver(const std::string& topic, const std::string& payload, bool retain);
     void wake();
     std::string brokerName() const;
@@ -88,8 +95,10 @@ private:
     const Tags tags_;
     const std::string cycleTopic_;
     const std::string statusTopic_;
+    const std::string alarmTopic_;
     mosquitto* mosq_ = nullptr;
     BoundedQueue<Reading> queue_;
+    BoundedQueue<AlarmMessage> alarms_{kAlarmQueueLimit};
 
     mutable std::mutex mutex_;  // guards everything below
     std::condition_variable changed_;

@@ -41,6 +41,11 @@ void Publishers::publish(const record::Cycle& cycle) {
     if (database_) database_->publish(reading);
 }
 
+void Publishers::publishAlarm(const AlarmMessage& alarm) {
+    if (mqtt_) mqtt_->publishAlarm(alarm);
+    if (database_) database_->publishAlarm(alarm);
+}
+
 void Publishers::setState(const std::string& state, std::chrono::system_clock::time_point since) {
     if (mqtt_) mqtt_->setState(state, since);
 }

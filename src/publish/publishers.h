@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "publish/alarm_message.h"
 #include "publish/publish_settings.h"
 
 namespace acquire {
@@ -38,6 +39,9 @@ public:
 
     // The collect path: queues only.
     void publish(const record::Cycle& cycle);
+    // An alarm fired or cleared (the collect path too): queues only. Whoever
+    // runs the alarms hands their events here; this folder knows no rules.
+    void publishAlarm(const AlarmMessage& alarm);
     // "acquiring", "paused", "choosing".
     void setState(const std::string& state, std::chrono::system_clock::time_point since);
     void setBoardId(const std::string& id);

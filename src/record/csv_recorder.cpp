@@ -112,6 +112,8 @@ CsvRecorder::~CsvRecorder() { close(); }
 
 void CsvRecorder::close() {
     if (fd_ < 0) return;
+    // A failing release has closed already.
+    if (!release() && fd_ < 0) return;
     if (owned_) {
         removeIfEmpty();
         ::close(fd_);
@@ -140,13 +142,13 @@ bool CsvRecorder::addRunEvent(RunEvent event, std::chrono::system_clock::time_po
 bool CsvRecorder::addRunEvent(RunEvent event, int64_t utcMs) {
     if (failed_ || fd_ < 0) return false;
     if (rows_ == 0) return true;
-    pending_.clear();
+    beginText();
     pending_ += "# ";
     pending_ += runEventText(event);
     pending_ += ' ';
     appendUtc(pending_, utcMs);
     pending_ += '\n';
-    return commit();
+    return endText();
 }
 
 bool CsvRecorder::add(const Cycle& cycle) {
@@ -183,17 +185,17 @@ bool CsvRecorder::add(const Sample& sample, const Calibration& calibration) {
 
 bool CsvRecorder::addNote(const std::string& text) {
     if (failed_ || fd_ < 0 || rows_ == 0) return false;
-    pending_.clear();
+    beginText();
     pending_ += "# ";
     for (char c : text) pending_ += c == '\n' || c == '\r' ? ' ' : c;
     pending_ += '\n';
-    return commit();
+    return endText();
 }
 
 bool CsvRecorder::addRow(const Row& row, const Calibration& calibration) {
     const int64_t utcMs = row.utcMs;
     const uint8_t chosen = row.chosen;
-    pending_.clear();
+    beginText();
     if (rows_ == 0) {
         appendHeader(utcMs, chosen, calibration);
         // The header goes out on its own, so that a failing first row leaves
@@ -222,7 +224,8 @@ bool CsvRecorder::addRow(const Row& row, const Calibration& calibration) {
         }
     }
     pending_ += '\n';
-    if (!commit()) return false;
+    if (!endText()) return false;
+    if (held_) ++heldRows_;
     ++rows_;
     elapsed_ = row.elapsed;
     lastChosen_ = chosen;
@@ -273,6 +276,34 @@ void CsvRecorder::appendCalibrationNote(int64_t utcMs, const Calibration& calibr
         if (circuitDiffers(calibration, lastCalibration_, i)) appendCircuitLine(pending_, calibration, i);
     }
 }
+
+void CsvRecorder::hold() {
+    if (held_ || failed_ || fd_ < 0) return;
+    held_ = true;
+    heldRows_ = 0;
+    pending_.clear();
+}
+
+bool CsvRecorder::release() {
+    if (!held_) return !failed_;
+    held_ = false;
+    if (pending_.empty()) return true;
+    // Until the write is done they are not in the file: a failure names the
+    // rows before them.
+    rows_ -= heldRows_;
+    if (!commit()) return false;
+    rows_ += heldRows_;
+    heldRows_ = 0;
+    return true;
+}
+
+// The text of one row or note starts: after what is held, or afresh.
+void CsvRecorder::beginText() {
+    if (!held_) pending_.clear();
+}
+
+// It is complete: held, or handed over now.
+bool CsvRecorder::endText() { return held_ || commit(); }
 
 // Hands the pending text to the operating system in full, or fails.
 bool CsvRecorder::commit() {

@@ -58,8 +58,9 @@ enum class ExistingFile { Refuse, Replace };
 // row. A file this recorder created and never wrote a row to is removed when
 // the recording ends.
 //
-// Each row goes to the operating system with one write(2) as it is made:
-// nothing is held back in a buffer of the program. A write that fails (disk
+// Each row goes to the operating system with one write(2) as it is made
+// (together with the "#" lines of its cycle while held, see hold()): nothing
+// is held back in a buffer of the program beyond the step that made it. A write that fails (disk
 // full, file deleted, ...) ends the recording: a file is cut back to its
 // last whole row, error() says what happened, and every later add() returns
 // false without writing.
@@ -95,6 +96,16 @@ public:
     // before the first row: the header block comes first.
     bool addNote(const std::string& text);
 
+    // From hold() to release(), rows and "#" lines gather and go to the
+    // operating system together with one write(2), in the order they came:
+    // a note made in the same step as a row costs that step no write of its
+    // own, and sits right after the row. What is held counts as written
+    // (rows(), a note after a first row); a failing release() ends the
+    // recording as a failing row does, the file cut back to before all of
+    // it. close() releases first.
+    void hold();
+    bool release();
+
     // Ends the recording: an owned file is closed, and add() writes nothing
     // more. The figures stay.
     void close();
@@ -125,6 +136,8 @@ private:
     void appendHeader(int64_t utcMs, uint8_t chosen, const Calibration& calibration);
     void appendChoiceNote(int64_t utcMs, uint8_t chosen);
     void appendCalibrationNote(int64_t utcMs, const Calibration& calibration);
+    void beginText();
+    bool endText();
     bool commit();
     bool cutBack();
     bool fail(const std::string& what);
@@ -140,6 +153,8 @@ private:
     std::string name_;
     RecordingInfo info_;
     std::string pending_;  // the text of one row and its notes, reused
+    bool held_ = false;
+    uint64_t heldRows_ = 0;  // in pending_, counted in rows_ already
     uint64_t committed_ = 0;
     uint64_t rows_ = 0;
     double elapsed_ = 0;

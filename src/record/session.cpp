@@ -19,8 +19,41 @@ void Session::add(const Cycle& cycle) {
     calibrations_.note(history_.newest().utcSeconds, cycle.calibration);
     calibrations_.forgetBefore(history_.at(0).utcSeconds);
     statistics_.add(cycle);
-    if (!active_ || !rotateIfDue(cycle) || !guardAllows()) return;
-    if (!recorder_->add(cycle)) recordingFailed();
+    if (!active_ || !rotateIfDue(cycle) || !guardAllows()) {
+        watch(cycle);
+        return;
+    }
+    recorder_->hold();
+    holding_ = true;
+    // Held, only a first row's header can fail here.
+    if (!recorder_->add(cycle)) {
+        holding_ = false;
+        recordingFailed();
+    }
+    watch(cycle);
+    // The watcher may have stopped the recording, which wrote what was held.
+    if (!holding_) return;
+    holding_ = false;
+    if (!recorder_->release()) recordingFailed();
+}
+
+void Session::setCycleWatcher(const void* owner, CycleWatcher watcher) {
+    watcherOwner_ = owner;
+    watcher_ = std::move(watcher);
+}
+
+void Session::removeCycleWatcher(const void* owner) {
+    if (owner != watcherOwner_) return;
+    watcherOwner_ = nullptr;
+    watcher_ = nullptr;
+}
+
+// On a copy: the watcher may well replace or remove itself (an alarm that
+// ends the logger stops watching).
+void Session::watch(const Cycle& cycle) {
+    if (!watcher_) return;
+    const CycleWatcher watcher = watcher_;
+    watcher(cycle);
 }
 
 void Session::fail(const std::string& message) {
@@ -150,7 +183,14 @@ void Session::startRecording(int fd, const std::string& name, const RecordingInf
 
 // The recorder stays, closed, for its figures until the next start.
 void Session::stopRecording() {
+    const bool wasHolding = std::exchange(holding_, false);
     if (recorder_) recorder_->close();
+    // Stopped from a cycle's watcher, the close wrote the cycle's row: its
+    // failure is the recording's, as in add().
+    if (active_ && wasHolding && recorder_->failed()) {
+        recordingFailed();
+        return;
+    }
     active_ = false;
 }
 

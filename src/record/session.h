@@ -34,6 +34,16 @@ public:
     // and calls the error handler with its message; the cycle still goes to
     // history and statistics, so acquisition goes on.
     void add(const Cycle& cycle);
+    // Called by add() once history and statistics hold the cycle, recording
+    // or not. The "#" lines it has the recording take (note(), runEvent())
+    // go to the file with the cycle's row, right after it, in the row's one
+    // write: an alarm's line costs the collect step no write of its own and
+    // is in the file exactly when its row is. One watcher, in place of any
+    // before it; `owner` names it for removeCycleWatcher, which removes it
+    // only while it is still the one set.
+    using CycleWatcher = std::function<void(const Cycle& cycle)>;
+    void setCycleWatcher(const void* owner, CycleWatcher watcher);
+    void removeCycleWatcher(const void* owner);
     // A stop or start of acquisition at `when`: a "#" line in the recording
     // once it holds a row. A failing write ends the recording as in add().
     void runEvent(RunEvent event, std::chrono::system_clock::time_point when);
@@ -96,6 +106,7 @@ public:
 
 private:
     void recordingFailed();
+    void watch(const Cycle& cycle);
 
     History history_;
     CalibrationTimeline calibrations_;
@@ -118,6 +129,9 @@ private:
     ErrorHandler onGuard_;
     std::deque<std::string> notes_;
     FreeSpaceProbe freeSpace_;
+    CycleWatcher watcher_;
+    const void* watcherOwner_ = nullptr;
+    bool holding_ = false;  // the recorder holds this cycle's row for the watcher's lines
 };
 
 }  // namespace record

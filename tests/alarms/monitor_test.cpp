@@ -79,12 +79,8 @@ protected:
         m->setStopHandler([this] { ++stops; });
         return m;
     }
-    // As the connections have it: the session takes the cycle first.
-    void feed(alarms::Monitor& m, int index, float current) {
-        const record::Cycle c = cycleAt(index, current);
-        session.add(c);
-        m.onCycle(c);
-    }
+    // The monitor watches the session's cycles: the session's add() is all.
+    void feed(alarms::Monitor&, int index, float current) { session.add(cycleAt(index, current)); }
     static bool hasNote(const alarms::Monitor& m, const std::string& start) {
         for (const alarms::Event& e : m.events()) {
             if (e.kind == alarms::Event::Kind::Note && e.text.rfind(start, 0) == 0) return true;
@@ -114,6 +110,7 @@ TEST_F(MonitorTest, EventLinesFollowTheirCycleInTheRecording) {
     ASSERT_LT(at(fired), static_cast<long>(lines.size())) << fired;
     ASSERT_LT(at(cleared), static_cast<long>(lines.size())) << cleared;
     EXPECT_EQ(lines[static_cast<std::size_t>(at(fired)) - 1].rfind(record::utcText(1'800'000'001'000), 0), 0U);
+    EXPECT_EQ(lines[static_cast<std::size_t>(at(fired)) + 1].rfind(record::utcText(1'800'000'002'000), 0), 0U);
     EXPECT_EQ(lines[static_cast<std::size_t>(at(cleared)) - 1].rfind(record::utcText(1'800'000'003'000), 0), 0U);
     ASSERT_EQ(m->events().size(), 2U);
     EXPECT_EQ(m->events()[0].circuit, 1);

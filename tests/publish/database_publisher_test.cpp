@@ -84,12 +84,24 @@ TEST(DatabasePublisher, TheDatabaseHoldsWhatWasPublishedEvenWhenItCameUpLate) {
     publish::DatabasePublisher pub({*target, "", 1000}, kTags);
     pub.start();
     for (int i = 0; i < 20; ++i) pub.publish(readingAt(i));
+    // An alarm of circuit 6 fires and clears: its own measurement, its state a number.
+    publish::AlarmMessage alarm;
+    alarm.name = "rail low";
+    alarm.circuit = 6;
+    alarm.quantity = "voltage";
+    for (const int i : {4, 9}) {
+        alarm.fired = i == 4;
+        alarm.utcMs = kStartMs + 1000LL * i;
+        alarm.value = alarm.fired ? 1.75 : 12.0;
+        pub.publishAlarm(alarm);
+    }
     std::this_thread::sleep_for(1500ms);  // at least one write has failed by now
     db.start();
     for (int i = 20; i < 40; ++i) pub.publish(readingAt(i));
     pub.stop(20s);
     EXPECT_EQ(pub.dropped(), 0u);
     EXPECT_EQ(pub.written(), 40u);
+    EXPECT_EQ(pub.alarmsQueued(), 0u);
 
     const Points points = exported(db);
     for (int i = 0; i < 40; ++i) {
@@ -101,6 +113,10 @@ TEST(DatabasePublisher, TheDatabaseHoldsWhatWasPublishedEvenWhenItCameUpLate) {
         // A missing voltage was never written.
         EXPECT_EQ(points.count({"currentsense_voltage_v", "6", ms}), i % 3 == 0 ? 0u : 1u) << what;
     }
+    EXPECT_EQ(points.at({"currentsense_alarm_active", "6", kStartMs + 4000}), 1.0);
+    EXPECT_EQ(points.at({"currentsense_alarm_value", "6", kStartMs + 4000}), 1.75);
+    EXPECT_EQ(points.at({"currentsense_alarm_active", "6", kStartMs + 9000}), 0.0);
+    EXPECT_EQ(points.at({"currentsense_alarm_value", "6", kStartMs + 9000}), 12.0);
 }
 
 TEST(DatabaseUrl, TakesWriteEndpointsAndRefusesTheRest) {

@@ -106,22 +106,44 @@ TEST(MqttPublisher, SubscriberReceivesEachCycleAsLinesAndTheStatus) {
     EXPECT_NE(late.messages().front().payload.find("\"offline\""), std::string::npos);
 }
 
-TEST(MqttPublisher, ABrokerAwayAtTheStartGetsTheQueuedCyclesInOrderOnceItAnswers) {
+publish::AlarmMessage alarmAt(int64_t index, bool fired) {
+    publish::AlarmMessage a;
+    a.name = "overcurrent 1";
+    a.circuit = 1;
+    a.quantity = "current";
+    a.fired = fired;
+    a.utcMs = 1797162000000 + index;
+    a.value = fired ? 4.75 : 1.5;
+    return a;
+}
+
+// Alarms wait with the cycles and go out on their own topic, as events: not
+// retained, in the order they happened.
+TEST(MqttPublisher, ABrokerAwayAtTheStartGetsTheQueuedCyclesAndAlarmsInOrderOnceItAnswers) {
     publishtest::Broker broker;  // not started yet: the port is closed
     publish::MqttPublisher pub(settingsFor(broker.port()), kTags, statusOf("acquiring"));
     std::string error;
     ASSERT_TRUE(pub.start(error)) << error;  // unreachable is no error: queue and retry
-    for (int i = 0; i < 30; ++i) pub.publish(readingAt(i));
+    for (int i = 0; i < 30; ++i) {
+        pub.publish(readingAt(i));
+        if (i == 10 || i == 20) pub.publishAlarm(alarmAt(i, i == 10));
+    }
     EXPECT_EQ(pub.queued(), 30u);
     broker.start();
-    publishtest::Subscriber sub(broker.port(), kRoot + "/cycle");
+    publishtest::Subscriber sub(broker.port(), kRoot + "/+");
     // The publisher's first retry comes a second or two after the start.
-    ASSERT_TRUE(sub.waitFor([](auto& ms) { return ms.size() >= 30; }, 20s)) << sub.messages().size();
+    ASSERT_TRUE(sub.waitFor(
+        [](auto& ms) { return countOn(ms, kRoot + "/cycle") >= 30 && countOn(ms, kRoot + "/alarm") >= 2; }, 20s))
+        << sub.messages().size();
     const auto cycles = sub.payloads(kRoot + "/cycle");
     ASSERT_EQ(cycles.size(), 30u);
     for (int i = 0; i < 30; ++i) EXPECT_EQ(cycles[static_cast<std::size_t>(i)], linesOf(i)) << i;
+    EXPECT_EQ(sub.payloads(kRoot + "/alarm"), (std::vector<std::string>{publish::alarmJson(alarmAt(10, true)),
+                                                                        publish::alarmJson(alarmAt(20, false))}));
+    for (const Message& m : sub.messages()) EXPECT_TRUE(m.topic != kRoot + "/alarm" || !m.retained);
     pub.stop(5s);
     EXPECT_EQ(pub.dropped(), 0u);
+    EXPECT_EQ(pub.alarmsDropped(), 0u);
 }
 
 // A broker killed mid-run and started again: every cycle is received exactly
