@@ -58,11 +58,13 @@ step "Installed files"
 dpkg -L currentsense >"$work/files"
 expected=(
   /usr/bin/currentsense
+  /usr/bin/currentsense-logger
   /usr/bin/evk21-sim
   /usr/lib/udev/rules.d/60-evk21.rules
   /usr/share/applications/currentsense.desktop
   /usr/share/metainfo/com.example.currentsense.metainfo.xml
   /usr/share/man/man1/currentsense.1.gz
+  /usr/share/man/man1/currentsense-logger.1.gz
   /usr/share/man/man1/evk21-sim.1.gz
   /usr/share/doc/currentsense/README.md
   /usr/share/doc/currentsense/changelog.gz
@@ -85,8 +87,18 @@ step "currentsense --version"
 shown="$(/usr/bin/currentsense --version)"
 echo "$shown"
 [ "$shown" = "currentsense $version" ] || fail "expected 'currentsense $version'"
+[ "$(/usr/bin/currentsense-logger --version)" = "currentsense $version" ] ||
+  fail "currentsense-logger --version does not say 'currentsense $version'"
 /usr/bin/evk21-sim --help >/dev/null || fail "evk21-sim --help failed"
 
+step "currentsense-logger loads none of the window's libraries"
+libraries="$(ldd /usr/bin/currentsense-logger)"
+grep -q libQt6Core <<<"$libraries" || fail "ldd names no libQt6Core: $libraries"
+! grep -E 'libQt6(Gui|Widgets|PrintSupport)|qcustomplot|libEGL|libGLX' <<<"$libraries" ||
+  fail "currentsense-logger loads a library of the window"
+echo "$(wc -l <<<"$libraries") libraries, none of the window's"
+
+# currentsense --headless becomes currentsense-logger (the same process).
 step "Headless logger on the simulated board, 3 s of circuit 1 to stdout"
 status=0
 timeout 60 /usr/bin/currentsense --headless --simulate --circuits 1 --duration 3 --record - \

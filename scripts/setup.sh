@@ -26,6 +26,9 @@ packaging_packages=(
   lintian appstream desktop-file-utils
 )
 
+# What bench/peers.sh runs beside the logger, installed by that script.
+bench_packages=(sigrok-cli)
+
 # Installs those of the named Debian packages that are not installed yet.
 install_missing_packages() {
   local missing=() p

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "link/sim/command_decoder.h"
@@ -69,4 +70,31 @@ TEST(SimulatedBoard, RepliesCarryTheChannelSelectedByThePreviousCommand) {
     reply("MSxLTA3RRXZ");  // selects CH06 - CH07
     EXPECT_EQ(reply("MSxLTB9RRXZ"), SimulatedBoard::readingReply(BoardModel::exactCode(in[6] - in[7])));
     EXPECT_EQ(reply("MSxLTB0RRXZ"), SimulatedBoard::readingReply(BoardModel::exactCode(in[3])));
+}
+
+// The board works out only the loads a reading needs; every channel the
+// converter can select still reads what the whole model gives.
+TEST(SimulatedBoard, EverySelectableChannelReadsTheWholeModel) {
+    SimulatedBoard board;
+    board.setNoiseCodes(0);
+    board.setJumperGain(25);
+    board.setClock([] { return 17.25; });
+    BoardModel model;
+    model.setJumperGain(25);
+    const auto in = model.inputsFor(BoardModel::loadsAt(17.25));
+    const auto send = [&](int channelByte) {
+        char command[12];
+        std::snprintf(command, sizeof command, "MSxLT%02XRRXZ", channelByte);
+        const std::string block = command + std::string(245, ' ');
+        board.hostWrites(block.data(), block.size());
+        char out[256];
+        return std::string(out, board.hostReads(out, sizeof out));
+    };
+    for (int channelByte = 0xA0; channelByte <= 0xBF; ++channelByte) {
+        ChannelSelection sel;
+        if (!decodeChannelByte(channelByte, sel)) continue;
+        send(channelByte);
+        const double volts = sel.differential ? in[sel.first] - in[sel.second] : in[sel.first];
+        EXPECT_EQ(send(0xB0), SimulatedBoard::readingReply(BoardModel::exactCode(volts))) << std::hex << channelByte;
+    }
 }

@@ -57,7 +57,7 @@ ProgramRun::ProgramRun() {
 
 void ProgramRun::start(const std::vector<std::string>& args, Output output) {
     if (pid_ > 0) throw std::runtime_error("the program is already running");
-    std::vector<std::string> argvText{CS_PROGRAM};
+    std::vector<std::string> argvText{program_};
     argvText.insert(argvText.end(), args.begin(), args.end());
     std::vector<std::string> envText = environmentWithoutDisplay();
     std::vector<char*> argv = pointers(argvText);
@@ -76,7 +76,7 @@ void ProgramRun::start(const std::vector<std::string>& args, Output output) {
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
     started_ = std::chrono::steady_clock::now();
-    const int spawned = posix_spawn(&pid_, CS_PROGRAM, &actions, nullptr, argv.data(), envp.data());
+    const int spawned = posix_spawn(&pid_, program_.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (pipeFds[0] >= 0) {
         close(pipeFds[0]);  // the reader goes before the program writes a byte
@@ -84,7 +84,7 @@ void ProgramRun::start(const std::vector<std::string>& args, Output output) {
     }
     if (spawned != 0) {
         pid_ = -1;
-        throw std::runtime_error(std::string("cannot start " CS_PROGRAM ": ") + std::strerror(spawned));
+        throw std::runtime_error("cannot start " + program_ + ": " + std::strerror(spawned));
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 class ProgramRun {
@@ -28,9 +29,13 @@ public:
     // The run's own folder, for files the test hands the program.
     std::string file(const std::string& name) const { return folder_ + "/" + name; }
 
+    // Runs `path` instead of CS_PROGRAM from the next start() on.
+    void setProgram(std::string path) { program_ = std::move(path); }
     // Throws std::runtime_error when the program cannot be started.
     void start(const std::vector<std::string>& args, Output output = Output::File);
     void signal(int number) const;
+    // The running program's process id; -1 when none runs.
+    pid_t pid() const { return pid_; }
     // The exit status once the program has ended; -1 when it did not end
     // within `timeout` (it is then killed) or ended by a signal.
     int wait(std::chrono::milliseconds timeout = std::chrono::seconds(30));
@@ -41,6 +46,7 @@ public:
     std::string err() const;
 
 private:
+    std::string program_ = CS_PROGRAM;
     std::string folder_;
     pid_t pid_ = -1;
     std::chrono::steady_clock::time_point started_;

@@ -46,6 +46,10 @@ constexpr double kPair1011CommonMode = 1.0;
 constexpr double kCircuit5Reference = -0.5;  // CH13
 constexpr double kPair1415CommonMode = 0.5;
 
+constexpr uint16_t currentBit(int circuit) { return static_cast<uint16_t>(1U << (2 * circuit)); }
+constexpr uint16_t voltageBit(int circuit) { return static_cast<uint16_t>(1U << (2 * circuit + 1)); }
+constexpr uint16_t kAllQuantities = (1U << (2 * kCircuits)) - 1;
+
 }  // namespace
 
 std::optional<ProfileStep> parseProfileStep(std::string_view text) {
@@ -87,13 +91,28 @@ void applyProfile(std::array<Load, kCircuits>& loads, const std::vector<ProfileS
 
 BoardModel::BoardModel(uint32_t noiseSeed) : rng_(noiseSeed) {}
 
-std::array<Load, kCircuits> BoardModel::loadsAt(double seconds) {
+std::array<Load, kCircuits> BoardModel::loadsAt(double seconds) { return loadsAt(seconds, kAllQuantities); }
+
+std::array<Load, kCircuits> BoardModel::loadsAt(double seconds, uint16_t quantities) {
     std::array<Load, kCircuits> loads{};
     for (int i = 0; i < kCircuits; ++i) {
-        loads[i].current = kCurrentDrift[i].at(seconds);
-        loads[i].voltage = kVoltageDrift[i].at(seconds);
+        if (quantities & currentBit(i)) loads[i].current = kCurrentDrift[i].at(seconds);
+        if (quantities & voltageBit(i)) loads[i].voltage = kVoltageDrift[i].at(seconds);
     }
     return loads;
+}
+
+uint16_t BoardModel::quantitiesFeeding(int input) {
+    // Which load each input carries, as inputsFor() wires them; the inputs
+    // held at a common-mode or reference level carry none.
+    // clang-format off
+    static constexpr uint16_t kFeeding[kInputs] = {
+        currentBit(0), voltageBit(0), currentBit(1), voltageBit(1),
+        currentBit(2), voltageBit(2), currentBit(3), 0,
+        voltageBit(3), voltageBit(5), currentBit(4), 0,
+        voltageBit(4), 0,             currentBit(5), 0};
+    // clang-format on
+    return input >= 0 && input < kInputs ? kFeeding[input] : 0;
 }
 
 std::array<double, kInputs> BoardModel::inputsFor(const std::array<Load, kCircuits>& l) const {

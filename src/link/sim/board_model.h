@@ -47,6 +47,13 @@ public:
 
     // The loads at `seconds` since power-up.
     static std::array<Load, kCircuits> loadsAt(double seconds);
+    // The same, computed only for the quantities of `quantities` (a mask of
+    // quantitiesFeeding()); every other current and voltage is 0. What is
+    // computed is exactly what loadsAt() gives.
+    static std::array<Load, kCircuits> loadsAt(double seconds, uint16_t quantities);
+    // The load quantities converter input `input` (0..15) carries, as a mask
+    // for loadsAt(): bit 2i circuit i+1's current, bit 2i+1 its voltage.
+    static uint16_t quantitiesFeeding(int input);
 
     // The sixteen converter inputs, in volts against ground, for those loads.
     std::array<double, kInputs> inputsFor(const std::array<Load, kCircuits>& loads) const;

@@ -1,7 +1,7 @@
 #include "link/sim/command_decoder.h"
 
-#include <cctype>
-#include <cstring>
+#include <algorithm>
+#include <string_view>
 
 namespace boardlink::sim {
 namespace {
@@ -11,7 +11,25 @@ constexpr char kScanSuffix[] = "RRXZ";
 constexpr std::size_t kScanLength = 11;
 constexpr std::size_t kMaxPending = 64;
 
-bool isPadding(char c) { return c == ' ' || c == '\0' || c == '\r' || c == '\n' || c == '\t'; }
+// Where the next command can begin at or after `from`: only 'I' and 'M'
+// begin one, so whatever lies before the next of them is padding or a byte
+// that would be dropped. Each is looked for with memchr and remembered until
+// passed, so a block of padding is crossed in one sweep.
+class CommandStarts {
+public:
+    explicit CommandStarts(std::string_view stream)
+        : stream_(stream), nextI_(stream.find('I')), nextM_(stream.find('M')) {}
+
+    std::size_t from(std::size_t pos) {
+        if (nextI_ < pos) nextI_ = stream_.find('I', pos);
+        if (nextM_ < pos) nextM_ = stream_.find('M', pos);
+        return std::min(nextI_, nextM_);
+    }
+
+private:
+    std::string_view stream_;
+    std::size_t nextI_, nextM_;
+};
 
 int upperHexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -20,11 +38,10 @@ int upperHexValue(char c) {
 }
 
 // A prefix of a command that more bytes could complete.
-bool couldGrowInto(const std::string& s) {
-    if (s.size() < 2 && s == std::string("IZ").substr(0, s.size())) return true;
-    const std::string scanHead(kScanPrefix);
-    return s.size() < kScanLength &&
-           s.compare(0, std::min(s.size(), scanHead.size()), scanHead, 0, std::min(s.size(), scanHead.size())) == 0;
+bool couldGrowInto(std::string_view s) {
+    if (s.size() < 2 && s == std::string_view("IZ").substr(0, s.size())) return true;
+    const std::string_view scanHead(kScanPrefix);
+    return s.size() < kScanLength && s.substr(0, scanHead.size()) == scanHead.substr(0, s.size());
 }
 
 }  // namespace
@@ -50,14 +67,23 @@ bool decodeChannelByte(int channelByte, ChannelSelection& out) {
 
 std::vector<Command> CommandDecoder::feed(const char* data, std::size_t n) {
     std::vector<Command> commands;
-    pending_.append(data, n);
+    // The host pads each command to its 256-byte buffer: with nothing held
+    // over, the bytes are read where they are and only an unfinished
+    // command's head is kept.
+    std::string_view stream(data, n);
+    if (!pending_.empty()) {
+        pending_.append(data, n);
+        stream = pending_;
+    }
+    CommandStarts starts(stream);
     std::size_t pos = 0;
-    while (pos < pending_.size()) {
-        if (isPadding(pending_[pos])) {
-            ++pos;
-            continue;
+    while (pos < stream.size()) {
+        pos = starts.from(pos);
+        if (pos == std::string_view::npos) {
+            pos = stream.size();
+            break;
         }
-        const std::string rest = pending_.substr(pos, kScanLength);
+        const std::string_view rest = stream.substr(pos, kScanLength);
         if (rest.compare(0, 2, "IZ") == 0) {
             commands.push_back({Command::Kind::Identify, 0, "IZ"});
             pos += 2;
@@ -65,15 +91,19 @@ std::vector<Command> CommandDecoder::feed(const char* data, std::size_t n) {
         }
         if (rest.size() == kScanLength && rest.compare(0, 5, kScanPrefix) == 0 &&
             rest.compare(7, 4, kScanSuffix) == 0 && upperHexValue(rest[5]) >= 0 && upperHexValue(rest[6]) >= 0) {
-            commands.push_back({Command::Kind::Scan, upperHexValue(rest[5]) * 16 + upperHexValue(rest[6]), rest});
+            commands.push_back(
+                {Command::Kind::Scan, upperHexValue(rest[5]) * 16 + upperHexValue(rest[6]), std::string(rest)});
             pos += kScanLength;
             continue;
         }
-        if (pos + rest.size() == pending_.size() && couldGrowInto(rest)) break;
+        if (pos + rest.size() == stream.size() && couldGrowInto(rest)) break;
         ++pos;  // not a command: drop the byte and resynchronise
     }
-    pending_.erase(0, pos);
-    if (pending_.size() > kMaxPending) pending_.clear();
+    // What is left is a command's head (or nothing); it may live in pending_
+    // itself, so it is copied out before pending_ changes.
+    std::string rest(stream.substr(pos));
+    if (rest.size() > kMaxPending) rest.clear();
+    pending_ = std::move(rest);
     return commands;
 }
 

@@ -72,7 +72,11 @@ void SimulatedBoard::answer(const Command& c) {
 }
 
 double SimulatedBoard::inputVolts(const ChannelSelection& sel) {
-    auto loads = BoardModel::loadsAt(clock_());
+    // Only the loads the selected inputs carry: a reading needs one or two of
+    // the twelve drifting quantities, not all of them.
+    uint16_t quantities = BoardModel::quantitiesFeeding(sel.first);
+    if (sel.differential) quantities |= BoardModel::quantitiesFeeding(sel.second);
+    auto loads = BoardModel::loadsAt(clock_(), quantities);
     // scans_ has counted this command already.
     applyProfile(loads, profile_, static_cast<long>((scans_ - 1) / kReadingsPerCycle));
     const auto inputs = model_.inputsFor(loads);
