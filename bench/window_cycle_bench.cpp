@@ -14,6 +14,7 @@
 
 #include "app/window_program.h"
 #include "bench_support.h"
+#include "trends/redraw_throttle.h"
 #include "trends/trend_window.h"
 
 namespace {
@@ -57,11 +58,20 @@ void CpuPerCycle(benchmark::State& state) {
             if (trendsOpen) program.showTrends();
             int cycles = 0;
             QObject::connect(&acquisition, &acquire::Acquisition::cycleCompleted, &program, [&cycles] { ++cycles; });
+            // How often a readout's text changes: the work the window cannot skip.
+            int textChanges = 0;
+            for (int n = 1; n <= 6; ++n) {
+                for (QLineEdit* box :
+                     {panel::ui(program.form()).circuit(n).current, panel::ui(program.form()).circuit(n).voltage}) {
+                    QObject::connect(box, &QLineEdit::textChanged, &program, [&textChanges] { ++textChanges; });
+                }
+            }
             // Settle: the first cycle (and the Trends window's first redraw).
             if (!runUntil(cycles, 2, acquisition)) {
                 state.SkipWithError("the simulated board does not complete cycles");
                 break;
             }
+            const int textChanges0 = textChanges;
             const double cpu0 = bench::cpuSeconds();
             const bool ran = runUntil(cycles, 2 + kCycles, acquisition);
             const double cpu = bench::cpuSeconds() - cpu0;
@@ -70,6 +80,8 @@ void CpuPerCycle(benchmark::State& state) {
                 break;
             }
             state.counters["cpu_ms_per_cycle"] = 1000.0 * cpu / kCycles;
+            state.counters["readout_texts_changed_per_cycle"] =
+                static_cast<double>(textChanges - textChanges0) / kCycles;
             state.counters["trends_redraws"] = program.trends().throttle().redraws();
         }  // the window goes first and stops the worker; the link joins it
     }
