@@ -157,8 +157,13 @@ void TraceDecimator::flush(Column& column, TraceSet& out) {
             const double key = x.finite == 1 ? x.onlyKey : column.centre;
             if ((newSegment || broken || breakOwed_[c][k]) && !trace.empty()) trace.push_back({key, kNaN});
             breakOwed_[c][k] = broken;
-            trace.push_back({key, x.min});
-            if (x.max != x.min) trace.push_back({key, x.max});
+            // The end nearer the line's last point first: a dense trace is a
+            // band of strokes from min to max, and a line across the band from
+            // one column to the next would only paint its pixels again.
+            const double last = trace.empty() ? kNaN : trace.back().value;
+            const bool maxFirst = std::abs(last - x.max) < std::abs(last - x.min);
+            trace.push_back({key, maxFirst ? x.max : x.min});
+            if (x.max != x.min) trace.push_back({key, maxFirst ? x.min : x.max});
         }
         drawn_[c] = true;
         lastSegment_[c] = column.lastSegment[c];
@@ -235,8 +240,16 @@ void TraceDecimator::decimate(TimeWindow window, int columns, TraceSet& out) {
                 const std::size_t blockEnd = i + BlockSummaries::kBlockSize;
                 while (i < blockEnd) {
                     const int64_t number = columnOf(history_.at(i).utcSeconds);
+                    // Times only grow: the run ends where the next column begins.
                     std::size_t runEnd = i + 1;
-                    while (runEnd < blockEnd && columnOf(history_.at(runEnd).utcSeconds) == number) ++runEnd;
+                    for (std::size_t high = blockEnd; runEnd < high;) {
+                        const std::size_t middle = runEnd + (high - runEnd) / 2;
+                        if (columnOf(history_.at(middle).utcSeconds) == number) {
+                            runEnd = middle + 1;
+                        } else {
+                            high = middle;
+                        }
+                    }
                     enter(number);
                     foldRun(*block, i, runEnd, column);
                     i = runEnd;

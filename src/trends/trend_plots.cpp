@@ -92,6 +92,9 @@ void TrendPlots::buildGraphs() {
             QCPGraph* g = addGraph(rect->axis(QCPAxis::atBottom), rect->axis(QCPAxis::atLeft));
             g->setName(circuitName(c));
             g->removeFromLegend();
+            // The traces come decimated per pixel column; sampling them again
+            // would only undo the order of each column's two points.
+            g->setAdaptiveSampling(false);
             graphs_[c - 1][k] = g;
         }
     }
