@@ -29,6 +29,33 @@ void SupervisorTickAcquiringSix(benchmark::State& state) {
 }
 BENCHMARK(SupervisorTickAcquiringSix)->Unit(benchmark::kMicrosecond);
 
+// The same tick and the paint of what it changed. With argument 1 the
+// readings change before every tick, so every box gets a new text; with 0
+// they hold still, as they do between two readings of an input, and no box
+// has anything new to show.
+void SupervisorTickAndPaint(benchmark::State& state) {
+    const bool changing = state.range(0) != 0;
+    bench::SimulatedWindow w(true);
+    panel::FormMain& f = *w.form;
+    // The worker's steps are dropped, so that the readings are the ones set
+    // here while the event loop runs for the paint.
+    f.acquisition().setCollector([](boardlink::CollectNotice) {});
+    for (int n = 1; n <= 6; ++n) panel::ui(f).circuit(n).check->setChecked(true);
+    f.show();
+    f.Command_START_Click();
+    panel::ui(f).MAINtimer->stop();
+    double drift = 0;
+    for (auto _ : state) {
+        if (changing) drift += 1e-5;
+        for (int step = 0; step < 13; ++step) f.state().*measure::kStepInput[step] = 0.1 * step + drift;
+        f.MAINtimer_Timer();
+        QCoreApplication::processEvents();
+    }
+    f.acquisition().setCollector(nullptr);
+    state.SetLabel(changing ? "readings changing" : "readings holding");
+}
+BENCHMARK(SupervisorTickAndPaint)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) { return bench::runWithApplication(argc, argv); }
