@@ -70,7 +70,7 @@ for path in sorted(glob.glob(os.path.join(folder, "*.json"))):
             name = b["name"] + (" (" + b["label"] + ")" if b.get("label") else "")
             values = {"cpu_time_" + b["time_unit"]: b["cpu_time"]}
             for key, value in b.items():
-                if key.endswith(("_ms_per_cycle", "_MiB", "_percent")):
+                if key.endswith(("_per_cycle", "_per_tick", "_MiB", "_percent")):
                     values[key] = value
             for figure, value in values.items():
                 figures.setdefault((name, figure), {}).setdefault(side, []).append(value)

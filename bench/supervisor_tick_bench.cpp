@@ -2,6 +2,7 @@
 // mode: START gating, the gain prompt test and six readout refreshes.
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QTimer>
 
 #include "bench_support.h"
@@ -44,14 +45,23 @@ void SupervisorTickAndPaint(benchmark::State& state) {
     f.show();
     f.Command_START_Click();
     panel::ui(f).MAINtimer->stop();
-    double drift = 0;
+    int textChanges = 0;
+    for (int n = 1; n <= 6; ++n) {
+        for (QLineEdit* box : {panel::ui(f).circuit(n).current, panel::ui(f).circuit(n).voltage}) {
+            QObject::connect(box, &QLineEdit::textChanged, [&textChanges] { ++textChanges; });
+        }
+    }
+    int tick = 0;
     for (auto _ : state) {
-        if (changing) drift += 1e-5;
-        for (int step = 0; step < 13; ++step) f.state().*measure::kStepInput[step] = 0.1 * step + drift;
+        // 50 mV more on every input every other tick: a new text in every box.
+        const double offset = changing && (++tick % 2 == 1) ? 0.05 : 0.0;
+        for (int step = 0; step < 13; ++step) f.state().*measure::kStepInput[step] = 0.1 * step + offset;
         f.MAINtimer_Timer();
         QCoreApplication::processEvents();
     }
     f.acquisition().setCollector(nullptr);
+    state.counters["texts_changed_per_tick"] =
+        static_cast<double>(textChanges) / static_cast<double>(state.iterations());
     state.SetLabel(changing ? "readings changing" : "readings holding");
 }
 BENCHMARK(SupervisorTickAndPaint)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
