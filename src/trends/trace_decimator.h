@@ -38,9 +38,10 @@ struct TimeWindow {
 // Turns the history into traces fit for drawing: each pixel column of the
 // view gets at most its minimum and maximum per trace (the one nearer the
 // previous column's last point first), so a trace never has more than about
-// two points per column however long the history is, and no peak is lost. A column holding one sample keeps that
-// sample's own time and value. Samples of different segments (a PAUSE or RESET between them) and non-finite readouts
-// break the line.
+// two points per column however long the history is, and no peak is lost.
+// A column holding one sample keeps that sample's own time and value.
+// Samples of different segments (a PAUSE or RESET between them) and
+// non-finite readouts break the line.
 class TraceDecimator {
 public:
     explicit TraceDecimator(const record::History& history) : history_(history) {}

@@ -252,6 +252,26 @@ TEST(TraceDecimator, BlocksAcrossColumnEdgesKeepEachSample) {
     EXPECT_EQ(breaks(out.of(2, Quantity::Voltage)), 0);
 }
 
+// A dense trace is a band of strokes from each column's min to its max;
+// each column starts at the end nearer where the last one stopped, so no
+// line runs back across the band between two columns.
+TEST(TraceDecimator, DenseColumnsStartAtTheEndNearerTheLastPoint) {
+    record::History history;
+    // Ten samples a column, swinging over a band that climbs from column to column.
+    for (int i = 0; i < 400; ++i) history.append(makeCycle(i, {{3, (i / 10) + 5.0f * (i % 2), 1.0f}}));
+    TraceDecimator decimator(history);
+    TraceSet out;
+    decimator.decimate({kEpoch - 0.5, kEpoch + 399.5}, 40, out);
+    const Trace& t = out.of(3, Quantity::Current);
+    ASSERT_EQ(t.size(), 80U);
+    for (std::size_t i = 2; i < t.size(); i += 2) {
+        const double previous = t[i - 1].value;
+        EXPECT_LE(std::abs(t[i].value - previous), std::abs(t[i + 1].value - previous)) << "column " << i / 2;
+        EXPECT_EQ(std::min(t[i].value, t[i + 1].value), static_cast<double>(i / 2)) << "column " << i / 2;
+        EXPECT_EQ(std::max(t[i].value, t[i + 1].value), i / 2 + 5.0) << "column " << i / 2;
+    }
+}
+
 TEST(TraceDecimator, EmptyHistoryOrWindowGivesNoPoints) {
     record::History history;
     TraceDecimator decimator(history);
