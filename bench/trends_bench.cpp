@@ -1,8 +1,8 @@
 // The Trends window over a long history: replot of six circuits (12 traces)
-// over 10^6 cycles, the visible update after one new cycle, CPU while cycles
-// arrive, and resident memory with the history held. For comparison, plain
-// QCustomPlot drawing the same 12 x 10^6 points with its own adaptive
-// sampling.
+// over 10^6 cycles, a redraw at a resize, the visible update after one new
+// cycle, CPU while cycles arrive, and resident memory with the history held.
+// For comparison, plain QCustomPlot drawing the same 12 x 10^6 points with
+// its own adaptive sampling.
 
 #include <QDateTime>
 #include <QEventLoop>
@@ -89,6 +89,29 @@ BENCHMARK(Replot)
     ->Arg(static_cast<int>(trends::TimeSpan::All))
     ->Arg(static_cast<int>(trends::TimeSpan::OneHour))
     ->Unit(benchmark::kMillisecond);
+
+// Lets Qt deliver what a change posted: the resize's layout, the plots'
+// queued replot, then the paint of what changed.
+void settle() {
+    for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
+}
+
+// One full redraw at a resize, all 10^6 cycles in view: the window made
+// wider and taller, then narrower and shorter, by turns (argument 1), or
+// only taller and shorter (0, the plots alone change size), the resize
+// delivered, laid out, replotted and the whole window painted.
+void RedrawAtResize(benchmark::State& state) {
+    const bool widthChanges = state.range(0) != 0;
+    auto w = shownWindow(trends::TimeSpan::All);
+    int turn = 0;
+    for (auto _ : state) {
+        turn ^= 1;
+        w->resize(widthChanges ? 1000 + 40 * turn : 1000, 700 + 40 * turn);
+        settle();
+    }
+    state.SetLabel(widthChanges ? "width and height" : "height");
+}
+BENCHMARK(RedrawAtResize)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // The decimation alone, over the whole history.
 void DecimateWholeHistory(benchmark::State& state) {

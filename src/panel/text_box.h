@@ -11,4 +11,10 @@ namespace panel {
 // sign and leading digits.
 void showText(QLineEdit* box, const QString& text);
 
+// showText for a box refreshed on every tick: a box that already shows
+// `text` from its start is left alone. Writing the same text again would
+// shape it afresh and repaint the box, which is most of what a readout
+// costs while the readings hold still.
+void refreshText(QLineEdit* box, const QString& text);
+
 }  // namespace panel

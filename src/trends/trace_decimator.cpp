@@ -89,6 +89,55 @@ void TraceDecimator::foldBlock(const BlockSummary& block, Column& column) {
     }
 }
 
+bool TraceDecimator::allPresent(const BlockSummary& block) {
+    for (int c = 0; c < measure::kCircuitCount; ++c) {
+        if (((block.chosen >> c) & 1U) == 0) continue;
+        if (block.finite[c][0] != BlockSummaries::kBlockSize || block.finite[c][1] != BlockSummaries::kBlockSize) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// What foldSample does for each sample of [from, to), for samples of one
+// block that allPresent() vouches for: one segment, one choice of circuits,
+// every value finite and read, so no value needs looking at on its own.
+void TraceDecimator::foldRun(const BlockSummary& block, std::size_t from, std::size_t to, Column& column) const {
+    std::array<float, measure::kCircuitCount> lowCurrent = history_.at(from).current;
+    std::array<float, measure::kCircuitCount> highCurrent = lowCurrent;
+    std::array<float, measure::kCircuitCount> lowVoltage = history_.at(from).voltage;
+    std::array<float, measure::kCircuitCount> highVoltage = lowVoltage;
+    for (std::size_t i = from + 1; i < to; ++i) {
+        const record::Sample& s = history_.at(i);
+        for (int c = 0; c < measure::kCircuitCount; ++c) {
+            lowCurrent[c] = std::min(lowCurrent[c], s.current[c]);
+            highCurrent[c] = std::max(highCurrent[c], s.current[c]);
+            lowVoltage[c] = std::min(lowVoltage[c], s.voltage[c]);
+            highVoltage[c] = std::max(highVoltage[c], s.voltage[c]);
+        }
+    }
+    const double firstKey = history_.at(from).utcSeconds;
+    const auto n = static_cast<uint32_t>(to - from);
+    for (int c = 0; c < measure::kCircuitCount; ++c) {
+        if (((block.chosen >> c) & 1U) == 0) continue;
+        column.touch(c, block.segment);
+        const float low[2] = {lowCurrent[c], lowVoltage[c]};
+        const float high[2] = {highCurrent[c], highVoltage[c]};
+        for (int k = 0; k < 2; ++k) {
+            Column::Quantity& x = column.q[c][k];
+            if (x.finite == 0) {
+                x.min = low[k];
+                x.max = high[k];
+                x.onlyKey = firstKey;
+            } else {
+                x.min = std::min(x.min, low[k]);
+                x.max = std::max(x.max, high[k]);
+            }
+            x.finite += n;
+        }
+    }
+}
+
 void TraceDecimator::flush(Column& column, TraceSet& out) {
     if (!column.open) return;
     for (int c = 0; c < measure::kCircuitCount; ++c) {
@@ -108,8 +157,13 @@ void TraceDecimator::flush(Column& column, TraceSet& out) {
             const double key = x.finite == 1 ? x.onlyKey : column.centre;
             if ((newSegment || broken || breakOwed_[c][k]) && !trace.empty()) trace.push_back({key, kNaN});
             breakOwed_[c][k] = broken;
-            trace.push_back({key, x.min});
-            if (x.max != x.min) trace.push_back({key, x.max});
+            // The end nearer the line's last point first: a dense trace is a
+            // band of strokes from min to max, and a line across the band from
+            // one column to the next would only paint its pixels again.
+            const double last = trace.empty() ? kNaN : trace.back().value;
+            const bool maxFirst = std::abs(last - x.max) < std::abs(last - x.min);
+            trace.push_back({key, maxFirst ? x.max : x.min});
+            if (x.max != x.min) trace.push_back({key, maxFirst ? x.min : x.max});
         }
         drawn_[c] = true;
         lastSegment_[c] = column.lastSegment[c];
@@ -117,7 +171,33 @@ void TraceDecimator::flush(Column& column, TraceSet& out) {
     column = Column{};
 }
 
+bool TraceDecimator::Source::operator==(const Source& o) const {
+    return window.from == o.window.from && window.to == o.window.to && columns == o.columns && appended == o.appended &&
+           size == o.size && oldestUtc == o.oldestUtc && newestUtc == o.newestUtc;
+}
+
+// The history's count of appends alone would miss a history cleared and
+// filled again to the same count; its two ends' times would not.
+TraceDecimator::Source TraceDecimator::sourceOf(TimeWindow window, int columns) const {
+    Source s;
+    s.window = window;
+    s.columns = std::max(columns, 1);
+    s.appended = history_.appended();
+    s.size = history_.size();
+    if (!history_.empty()) {
+        s.oldestUtc = history_.at(0).utcSeconds;
+        s.newestUtc = history_.newest().utcSeconds;
+    }
+    return s;
+}
+
+bool TraceDecimator::upToDate(TimeWindow window, int columns) const {
+    return haveLast_ && last_ == sourceOf(window, columns);
+}
+
 void TraceDecimator::decimate(TimeWindow window, int columns, TraceSet& out) {
+    last_ = sourceOf(window, columns);
+    haveLast_ = true;
     for (auto& perCircuit : out.traces) {
         for (Trace& t : perCircuit) t.clear();
     }
@@ -152,6 +232,28 @@ void TraceDecimator::decimate(TimeWindow window, int columns, TraceSet& out) {
                 enter(first);
                 foldBlock(*block, column);
                 i += BlockSummaries::kBlockSize;
+                continue;
+            }
+            if (allPresent(*block)) {
+                // A block across a column edge: its samples go in runs, one
+                // per column, as they would one by one.
+                const std::size_t blockEnd = i + BlockSummaries::kBlockSize;
+                while (i < blockEnd) {
+                    const int64_t number = columnOf(history_.at(i).utcSeconds);
+                    // Times only grow: the run ends where the next column begins.
+                    std::size_t runEnd = i + 1;
+                    for (std::size_t high = blockEnd; runEnd < high;) {
+                        const std::size_t middle = runEnd + (high - runEnd) / 2;
+                        if (columnOf(history_.at(middle).utcSeconds) == number) {
+                            runEnd = middle + 1;
+                        } else {
+                            high = middle;
+                        }
+                    }
+                    enter(number);
+                    foldRun(*block, i, runEnd, column);
+                    i = runEnd;
+                }
                 continue;
             }
         }

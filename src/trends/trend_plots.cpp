@@ -92,6 +92,9 @@ void TrendPlots::buildGraphs() {
             QCPGraph* g = addGraph(rect->axis(QCPAxis::atBottom), rect->axis(QCPAxis::atLeft));
             g->setName(circuitName(c));
             g->removeFromLegend();
+            // The traces come decimated per pixel column; sampling them again
+            // would only undo the order of each column's two points.
+            g->setAdaptiveSampling(false);
             graphs_[c - 1][k] = g;
         }
     }
@@ -207,6 +210,9 @@ void TrendPlots::refresh() {
 int TrendPlots::columns() const { return std::max(width(), 100); }
 
 void TrendPlots::rebuildTraces() {
+    // The same view of an unchanged history: the graphs hold these traces,
+    // and legend, value axes and shades were fitted to them.
+    if (decimator_.upToDate(visibleWindow(), columns())) return;
     decimator_.decimate(visibleWindow(), columns(), traces_);
     QVector<QCPGraphData> points;
     for (int c = 1; c <= measure::kCircuitCount; ++c) {
@@ -369,9 +375,11 @@ void TrendPlots::keyPressEvent(QKeyEvent* event) {
 }
 
 void TrendPlots::resizeEvent(QResizeEvent* event) {
-    QCustomPlot::resizeEvent(event);
-    // The number of pixel columns changed: decimate afresh for them.
+    // Decimated afresh only when the number of pixel columns changed (a
+    // change of height alone keeps the traces), and before the replot the
+    // base class runs for the new size, so that it draws them.
     rebuildTraces();
+    QCustomPlot::resizeEvent(event);
 }
 
 }  // namespace trends

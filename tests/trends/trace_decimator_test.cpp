@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <random>
 
@@ -194,6 +195,81 @@ TEST(TraceDecimator, FollowsAClearedHistory) {
     const std::vector<double> values = finiteValues(out.of(1, Quantity::Current));
     ASSERT_FALSE(values.empty());
     for (double v : values) EXPECT_EQ(v, 2.0);
+}
+
+// Traces stand until the view or the history changes; a history cleared and
+// filled again to the same count has changed too.
+TEST(TraceDecimator, KnowsWhenItsLastTracesStillStand) {
+    record::History history(1000);
+    const auto fill = [&history](int n, double start) {
+        for (int i = 0; i < n; ++i) history.append(makeCycle(start + i, {{1, 1.0f, 1.0f}}));
+    };
+    fill(500, 0);
+    TraceDecimator decimator(history);
+    TraceSet out;
+    const trends::TimeWindow window{kEpoch, kEpoch + 500};
+    decimator.decimate(window, 100, out);
+    EXPECT_TRUE(decimator.upToDate(window, 100));
+    EXPECT_FALSE(decimator.upToDate(window, 101)) << "another width";
+    EXPECT_FALSE(decimator.upToDate({kEpoch + 1, kEpoch + 500}, 100)) << "another range";
+
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"a new cycle", [&] { fill(1, 500); }},
+        {"the ring giving way", [&] { fill(600, 501); }},
+        {"cleared and filled to the same count",
+         [&] {
+             const std::size_t n = history.size();
+             history.clear();
+             fill(static_cast<int>(n), 0.5);
+         }},
+    };
+    for (const Change& c : changes) {
+        decimator.decimate(window, 100, out);
+        ASSERT_TRUE(decimator.upToDate(window, 100));
+        c.apply();
+        EXPECT_FALSE(decimator.upToDate(window, 100)) << c.what;
+    }
+}
+
+// Columns narrower than a block: each sample of a whole block still gets
+// its own column, time and value, and no break comes between them.
+TEST(TraceDecimator, BlocksAcrossColumnEdgesKeepEachSample) {
+    record::History history;
+    for (int i = 0; i < 64 * 8; ++i) history.append(makeCycle(i, {{2, std::sin(i * 0.1f), 5.0f + i}}));
+    TraceDecimator decimator(history);
+    TraceSet out;
+    decimator.decimate({kEpoch - 0.5, kEpoch + 64 * 8 - 0.5}, 64 * 8 * 3, out);
+    const Trace& current = out.of(2, Quantity::Current);
+    ASSERT_EQ(current.size(), history.size());
+    for (std::size_t i = 0; i < history.size(); ++i) {
+        EXPECT_DOUBLE_EQ(current[i].key, history.at(i).utcSeconds) << i;
+        EXPECT_FLOAT_EQ(current[i].value, history.at(i).current[1]) << i;
+    }
+    EXPECT_EQ(breaks(out.of(2, Quantity::Voltage)), 0);
+}
+
+// A dense trace is a band of strokes from each column's min to its max;
+// each column starts at the end nearer where the last one stopped, so no
+// line runs back across the band between two columns.
+TEST(TraceDecimator, DenseColumnsStartAtTheEndNearerTheLastPoint) {
+    record::History history;
+    // Ten samples a column, swinging over a band that climbs from column to column.
+    for (int i = 0; i < 400; ++i) history.append(makeCycle(i, {{3, (i / 10) + 5.0f * (i % 2), 1.0f}}));
+    TraceDecimator decimator(history);
+    TraceSet out;
+    decimator.decimate({kEpoch - 0.5, kEpoch + 399.5}, 40, out);
+    const Trace& t = out.of(3, Quantity::Current);
+    ASSERT_EQ(t.size(), 80U);
+    for (std::size_t i = 2; i < t.size(); i += 2) {
+        const double previous = t[i - 1].value;
+        EXPECT_LE(std::abs(t[i].value - previous), std::abs(t[i + 1].value - previous)) << "column " << i / 2;
+        EXPECT_EQ(std::min(t[i].value, t[i + 1].value), static_cast<double>(i / 2)) << "column " << i / 2;
+        EXPECT_EQ(std::max(t[i].value, t[i + 1].value), i / 2 + 5.0) << "column " << i / 2;
+    }
 }
 
 TEST(TraceDecimator, EmptyHistoryOrWindowGivesNoPoints) {

@@ -209,4 +209,24 @@ TEST_F(TrendPlotsTest, LimitBandsOfTheSelectedCircuitSitAtItsLimits) {
     EXPECT_TRUE(window->table().selectionModel()->selectedRows().isEmpty());
 }
 
+// A narrower window gets traces of fewer columns at the resize itself, with
+// no redraw asked for: kept traces are kept for one width only.
+TEST_F(TrendPlotsTest, AResizeDecimatesForTheNewWidth) {
+    for (std::size_t i = 0; i < history.capacity(); ++i) {
+        feed(makeCycle(static_cast<double>(i), {{1, 1.0f + 0.1f * static_cast<float>(i % 7), 12.0f}}));
+    }
+    window->setSpan(TimeSpan::All);
+    window->resize(1000, 700);
+    trends::TrendPlots& plots = drawn();
+    const std::size_t wide = pointsOf(plots.graphFor(1, Quantity::Current)).size();
+    ASSERT_GT(wide, 2U * 600);
+
+    window->resize(600, 700);
+    QCoreApplication::processEvents();
+    ASSERT_LT(plots.width(), 600);
+    const std::vector<QCPGraphData> narrow = pointsOf(plots.graphFor(1, Quantity::Current));
+    EXPECT_LE(narrow.size(), 2U * static_cast<std::size_t>(plots.width()) + 2U);
+    EXPECT_GT(narrow.size(), static_cast<std::size_t>(plots.width()));
+}
+
 }  // namespace

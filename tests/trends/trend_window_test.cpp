@@ -9,8 +9,10 @@
 #include <QLabel>
 #include <QMap>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QTemporaryDir>
+#include <set>
 
 #include "trends/figure_texts.h"
 #include "trends/redraw_throttle.h"
@@ -104,6 +106,27 @@ TEST(StatisticsTexts, PlotTitleLine) {
 }
 
 // A value whose reply failed is counted apart in the n column.
+// Cells are set only when their text changes: a redraw with nothing new
+// leaves the table alone, and a cycle with the same readings changes only
+// the count and the running totals.
+TEST_F(TrendWindowTest, TableCellsAreSetOnlyWhenTheirTextChanges) {
+    for (int i = 0; i < 10; ++i) feed(makeCycle(i * 1.3, {{2, 4.0f, 24.0f}}));
+    window->redraw();
+    QSignalSpy changed(window->table().model(), &QAbstractItemModel::dataChanged);
+    window->redraw();
+    EXPECT_EQ(changed.count(), 0);
+
+    feed(makeCycle(10 * 1.3, {{2, 4.0f, 24.0f}}));
+    window->redraw();
+    std::set<int> columns;
+    for (const QList<QVariant>& signal : changed) {
+        const auto from = signal.at(0).value<QModelIndex>();
+        const auto to = signal.at(1).value<QModelIndex>();
+        for (int column = from.column(); column <= to.column(); ++column) columns.insert(column);
+    }
+    EXPECT_EQ(columns, (std::set<int>{1, 10, 11, 12})) << "n, charge, energy and acquiring time";
+}
+
 TEST_F(TrendWindowTest, TableCountsMissedValues) {
     for (int i = 0; i < 4; ++i) {
         record::Cycle c = makeCycle(i, {{2, 1.0f, 12.0f}});
