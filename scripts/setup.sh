@@ -5,7 +5,7 @@
 # install_missing_packages, and leaves the shell where it was.
 
 packages=(
-  cmake g++ make pkg-config git ccache
+  cmake g++ make pkg-config git ccache mold dpkg-dev
   qt6-base-dev qt6-serialport-dev qt6-qpa-plugins libgl-dev
   libftdi1-dev
   libqcustomplot-dev
@@ -19,10 +19,10 @@ packages=(
   python3 python3-pyvisa python3-pyvisa-py lxi-tools
 )
 
-# What scripts/package.sh needs on top: dpkg-shlibdeps (dpkg-dev) and file,
-# with which CPack computes Depends, and the checkers of the finished package.
+# What scripts/package.sh needs on top: file, with which CPack computes
+# Depends (through dpkg-shlibdeps), and the checkers of the finished package.
 packaging_packages=(
-  dpkg-dev file
+  file
   lintian appstream desktop-file-utils
 )
 
@@ -43,10 +43,28 @@ install_missing_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
+# Configures build/: the program as Debian builds its packages (-O2 -g with
+# the hardening flags: fortified functions, stack protector, read-only
+# relocations, immediate binding, PIE), installed under /usr. The tests run
+# on the very binaries that scripts/package.sh packages, so a fresh machine
+# compiles the program once for both.
+configure_build() {
+  # Source paths stay absolute (no prefix maps), so that a debugger and
+  # the tests' own __FILE__ find the sources.
+  local -x DEB_BUILD_MAINT_OPTIONS="hardening=+all reproducible=-fixfilepath,-fixdebugpath"
+  local cxxflags ldflags
+  cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(DEB_CXXFLAGS_MAINT_STRIP="-g -O2" dpkg-buildflags --get CXXFLAGS)"
+  ldflags="$(dpkg-buildflags --get LDFLAGS)"
+  # The build type gives -O2 -g; CMake does not read CPPFLAGS, so they travel
+  # with the compiler flags.
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
+    -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" >/dev/null
+}
+
 [[ "${BASH_SOURCE[0]}" == "$0" ]] || return 0
 
 set -euo pipefail
 cd "$(dirname "$0")/.."
 install_missing_packages "${packages[@]}"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+configure_build
 cmake --build build -j"$(nproc)"

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "measure/blank.h"
+
 namespace measure {
 
 namespace {
@@ -90,7 +92,6 @@ std::string formatSpecial(double value) {
 
 // ----------------------------------------------------------------- parse ---
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Walks a text while skipping blanks; never reads past the end.

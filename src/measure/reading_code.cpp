@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "measure/blank.h"
+
 namespace measure {
 
 namespace {
-
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';

@@ -3,7 +3,6 @@
 namespace remote {
 namespace {
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 bool isCapital(char c) { return c >= 'A' && c <= 'Z'; }
 
 }  // namespace
@@ -39,7 +38,7 @@ HeaderPattern::HeaderPattern(std::string_view text) {
             node.takesSuffix = true;
         } else {
             if (isCapital(c)) node.shortForm += c;
-            node.longForm += upper(c);
+            node.longForm += upperAscii(c);
         }
     }
     finish();

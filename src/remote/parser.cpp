@@ -9,7 +9,6 @@ namespace {
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isSpace(char c) { return c == ' ' || c == '\t'; }
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // A cursor over one line; every read checks the end.
 class Reader {
@@ -42,7 +41,7 @@ bool readMnemonic(Reader& in, Node& node, std::string& error) {
         return false;
     }
     std::string word;
-    while (isLetter(in.peek()) || isDigit(in.peek()) || in.peek() == '_') word += upper(in.take());
+    while (isLetter(in.peek()) || isDigit(in.peek()) || in.peek() == '_') word += upperAscii(in.take());
     std::size_t digits = word.size();
     while (digits > 0 && isDigit(word[digits - 1])) --digits;
     if (digits < word.size()) {
@@ -63,7 +62,7 @@ bool readHeader(Reader& in, Command& command, std::string& error) {
     if (in.takeIf('*')) {
         command.common = true;
         Node node;
-        while (isLetter(in.peek())) node.name += upper(in.take());
+        while (isLetter(in.peek())) node.name += upperAscii(in.take());
         if (node.name.empty()) {
             error = "a letter must follow '*'";
             return false;
@@ -191,7 +190,7 @@ bool readParameter(Reader& in, Parameter& parameter, std::string& error) {
     if (isDigit(c) || c == '+' || c == '-' || c == '.') return readNumber(in, parameter, error);
     if (isLetter(c)) {
         parameter.kind = Parameter::Kind::Word;
-        while (isLetter(in.peek()) || isDigit(in.peek()) || in.peek() == '_') parameter.text += upper(in.take());
+        while (isLetter(in.peek()) || isDigit(in.peek()) || in.peek() == '_') parameter.text += upperAscii(in.take());
         return true;
     }
     error = "a parameter cannot begin here";

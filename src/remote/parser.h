@@ -8,6 +8,9 @@
 
 namespace remote {
 
+// ASCII upper case whatever the locale: headers and mnemonics compare in it.
+inline char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
 // The longest line a client may send, terminator excluded.
 constexpr std::size_t kMaxLineLength = 4096;
 

@@ -59,7 +59,9 @@ TEST(LoggerRotation, FilesFollowEachOtherWithoutGapOrDoubleEvenAfterKill9AtABoun
         for (char c : r->rows.front().time) {
             if (c != ':' && c != '-') compact += c;
         }
-        if (i > 0) EXPECT_EQ(names[i], "rec-" + compact + ".csv");
+        if (i > 0) {
+            EXPECT_EQ(names[i], "rec-" + compact + ".csv");
+        }
         for (const auto& row : r->rows) times.push_back(row.time);
     }
     ASSERT_GE(times.size(), 4U);

@@ -17,7 +17,7 @@ constexpr double kMissing = std::numeric_limits<double>::quiet_NaN();
 
 // A cycle one second after the one before, circuit 1 chosen with `current`
 // (NaN: its reply failed) at 10 V.
-record::Cycle cycleAt(int index, double current, uint32_t colour = measure::kGreen) {
+record::Cycle ruleCycleAt(int index, double current, uint32_t colour = measure::kGreen) {
     record::Cycle c;
     c.utc = std::chrono::system_clock::time_point(std::chrono::seconds(1'800'000'000 + index));
     c.steady = std::chrono::steady_clock::time_point(std::chrono::seconds(index));
@@ -52,7 +52,7 @@ std::string run(const alarms::Rule& r, const std::vector<double>& currents) {
     std::vector<alarms::Transition> out;
     std::string events;
     for (std::size_t i = 0; i < currents.size(); ++i) {
-        const record::Cycle c = cycleAt(static_cast<int>(i), currents[i]);
+        const record::Cycle c = ruleCycleAt(static_cast<int>(i), currents[i]);
         statistics.add(c);
         set.evaluate(c, statistics, out);
         for (const alarms::Transition& t : out) {
@@ -102,7 +102,7 @@ TEST(RuleSet, ABandRuleFollowsTheReadoutsColour) {
     const uint32_t colours[] = {measure::kGreen, measure::kYellow, measure::kRed, measure::kYellow, measure::kGreen};
     std::string events;
     for (int i = 0; i < 5; ++i) {
-        set.evaluate(cycleAt(i, 1, colours[i]), statistics, out);
+        set.evaluate(ruleCycleAt(i, 1, colours[i]), statistics, out);
         for (const alarms::Transition& t : out)
             events += (t.fired ? "F" : "C") + std::to_string(t.rule) + "@" + std::to_string(i) + " ";
     }
@@ -115,7 +115,7 @@ TEST(RuleSet, ACircuitNotChosenIsMissing) {
     alarms::RuleSet set({r});
     record::Statistics statistics;
     std::vector<alarms::Transition> out;
-    set.evaluate(cycleAt(0, 9), statistics, out);
+    set.evaluate(ruleCycleAt(0, 9), statistics, out);
     EXPECT_TRUE(out.empty());
 }
 

@@ -14,14 +14,14 @@ using measure::storeReading;
 
 constexpr double kStep = 5.0 / 2097152.0;  // one code, exact
 
-struct ParseCase {
+struct CodeCase {
     std::string text;
     uint32_t code;
 };
 
 TEST(ReadingCode, ParseTable) {
     // clang-format off
-    const ParseCase cases[] = {
+    const CodeCase cases[] = {
         {"200000", 2097152},
         {"000000", 0},
         {"400000", 4194304},

@@ -16,15 +16,18 @@
 #include <map>
 #include <thread>
 
+#include "http_get.h"
 #include "measure/limits.h"
 #include "record/cycle.h"
 #include "server_process.h"
 
 namespace {
 
+using publishtest::httpGet;
+
 using namespace std::chrono_literals;
 
-const publish::Tags kTags{"testhost", "board 7"};
+const publish::Tags kDatabaseTags{"testhost", "board 7"};
 const int64_t kStartMs = 1797162000000;
 
 publish::Reading readingAt(int index) {
@@ -35,17 +38,6 @@ publish::Reading readingAt(int index) {
     c.loads[5] = {1.25f, 12.0f, measure::kYellow, measure::kRed};
     c.loads[5].voltageMissing = index % 3 == 0;
     return publish::Reading::of(c);
-}
-
-// One HTTP exchange on the test's own thread.
-std::string httpGet(const std::string& url) {
-    QNetworkAccessManager network;
-    QNetworkReply* reply = network.get(QNetworkRequest(QUrl(QString::fromStdString(url))));
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    reply->deleteLater();
-    return reply->readAll().toStdString();
 }
 
 // The export as (metric name, circuit, ms) -> value.
@@ -81,7 +73,7 @@ TEST(DatabasePublisher, TheDatabaseHoldsWhatWasPublishedEvenWhenItCameUpLate) {
     std::string error;
     const auto target = publish::parseDatabaseUrl(db.url("/write"), error);
     ASSERT_TRUE(target) << error;
-    publish::DatabasePublisher pub({*target, "", 1000}, kTags);
+    publish::DatabasePublisher pub({*target, "", 1000}, kDatabaseTags);
     pub.start();
     for (int i = 0; i < 20; ++i) pub.publish(readingAt(i));
     // An alarm of circuit 6 fires and clears: its own measurement, its state a number.

@@ -33,7 +33,7 @@ void choose(record::Cycle& c, int circuit, float current, float voltage, uint32_
     l.voltageColour = voltageColour;
 }
 
-const publish::Tags kTags{"rack-7", "FT4ABCD"};
+const publish::Tags kLineTags{"rack-7", "FT4ABCD"};
 
 TEST(LineProtocol, EscapesTagValues) {
     struct Case {
@@ -57,7 +57,7 @@ TEST(LineProtocol, OneLinePerChosenCircuitWithTheCycleTime) {
     choose(c, 4, -0.0125f, 12.0f, measure::kYellow, measure::kGreen);
     const std::string d1 = measure::kCircuits[0].device;
     const std::string d4 = measure::kCircuits[3].device;
-    EXPECT_EQ(publish::cycleLines(c, kTags),
+    EXPECT_EQ(publish::cycleLines(c, kLineTags),
               "currentsense,host=rack-7,board=FT4ABCD,circuit=1,device=" + d1 +
                   " current_a=0.25,voltage_v=3.3,current_band=\"green\",voltage_band=\"red\" 1797162001423456789\n"
                   "currentsense,host=rack-7,board=FT4ABCD,circuit=4,device=" +
@@ -98,7 +98,7 @@ TEST(LineProtocol, ACycleWithNothingMeasuredGivesNoLines) {
     choose(c, 3, 1, 1);
     c.loads[2].currentMissing = c.loads[2].voltageMissing = true;
     std::string out = "kept";
-    EXPECT_EQ(publish::appendLines(out, publish::Reading::of(c), kTags), 0);
+    EXPECT_EQ(publish::appendLines(out, publish::Reading::of(c), kLineTags), 0);
     EXPECT_EQ(out, "kept");
 }
 

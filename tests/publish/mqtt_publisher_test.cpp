@@ -22,8 +22,8 @@ namespace {
 using namespace std::chrono_literals;
 using publishtest::Message;
 
-const publish::Tags kTags{"testhost", "sim"};
-const std::string kRoot = "currentsense/testhost/sim";
+const publish::Tags kMqttTags{"testhost", "sim"};
+const std::string kMqttRoot = "currentsense/testhost/sim";
 
 publish::Reading readingAt(int64_t index) {
     record::Cycle c;
@@ -36,7 +36,7 @@ publish::Reading readingAt(int64_t index) {
 
 std::string linesOf(int64_t index) {
     std::string s;
-    publish::appendLines(s, readingAt(index), kTags);
+    publish::appendLines(s, readingAt(index), kMqttTags);
     return s;
 }
 
@@ -44,7 +44,7 @@ publish::MqttSettings settingsFor(int port, std::size_t queueLimit = 100000) {
     publish::MqttSettings s;
     s.broker = {"127.0.0.1", port, false};
     s.clientId = "currentsense-testhost-sim";
-    s.topicRoot = kRoot;
+    s.topicRoot = kMqttRoot;
     s.queueLimit = queueLimit;
     return s;
 }
@@ -65,7 +65,7 @@ std::size_t countOn(const std::vector<Message>& ms, const std::string& topic) {
 
 bool lastStatusSays(const std::vector<Message>& ms, const std::string& text) {
     for (auto it = ms.rbegin(); it != ms.rend(); ++it) {
-        if (it->topic == kRoot + "/status") return it->payload.find(text) != std::string::npos;
+        if (it->topic == kMqttRoot + "/status") return it->payload.find(text) != std::string::npos;
     }
     return false;
 }
@@ -73,20 +73,20 @@ bool lastStatusSays(const std::vector<Message>& ms, const std::string& text) {
 TEST(MqttPublisher, SubscriberReceivesEachCycleAsLinesAndTheStatus) {
     publishtest::Broker broker;
     broker.start();
-    publishtest::Subscriber sub(broker.port(), kRoot + "/#");
+    publishtest::Subscriber sub(broker.port(), kMqttRoot + "/#");
     {
-        publish::MqttPublisher pub(settingsFor(broker.port()), kTags, statusOf("choosing"));
+        publish::MqttPublisher pub(settingsFor(broker.port()), kMqttTags, statusOf("choosing"));
         std::string error;
         ASSERT_TRUE(pub.start(error)) << error;
         pub.setBoardId("QZA4480");
         pub.setState("acquiring", std::chrono::system_clock::time_point(std::chrono::seconds(1797162000)));
         for (int i = 0; i < 50; ++i) pub.publish(readingAt(i));
-        ASSERT_TRUE(sub.waitFor([](auto& ms) { return countOn(ms, kRoot + "/cycle") == 50; }, 10s));
+        ASSERT_TRUE(sub.waitFor([](auto& ms) { return countOn(ms, kMqttRoot + "/cycle") == 50; }, 10s));
         ASSERT_TRUE(sub.waitFor([](auto& ms) { return lastStatusSays(ms, "\"acquiring\""); }, 5s));
         pub.stop(5s);
         EXPECT_EQ(pub.dropped(), 0u);
     }
-    const auto cycles = sub.payloads(kRoot + "/cycle");
+    const auto cycles = sub.payloads(kMqttRoot + "/cycle");
     for (int i = 0; i < 50; ++i) EXPECT_EQ(cycles[static_cast<std::size_t>(i)], linesOf(i)) << i;
     ASSERT_TRUE(sub.waitFor([](auto& ms) { return lastStatusSays(ms, "\"offline\""); }, 5s));
     const std::string acquiring = [&] {
@@ -100,7 +100,7 @@ TEST(MqttPublisher, SubscriberReceivesEachCycleAsLinesAndTheStatus) {
     EXPECT_NE(acquiring.find("\"board\":\"sim\""), std::string::npos) << acquiring;
 
     // The status is retained: a collector that comes later learns it at once.
-    publishtest::Subscriber late(broker.port(), kRoot + "/status");
+    publishtest::Subscriber late(broker.port(), kMqttRoot + "/status");
     ASSERT_TRUE(late.waitFor([](auto& ms) { return !ms.empty(); }, 5s));
     EXPECT_TRUE(late.messages().front().retained);
     EXPECT_NE(late.messages().front().payload.find("\"offline\""), std::string::npos);
@@ -121,7 +121,7 @@ publish::AlarmMessage alarmAt(int64_t index, bool fired) {
 // retained, in the order they happened.
 TEST(MqttPublisher, ABrokerAwayAtTheStartGetsTheQueuedCyclesAndAlarmsInOrderOnceItAnswers) {
     publishtest::Broker broker;  // not started yet: the port is closed
-    publish::MqttPublisher pub(settingsFor(broker.port()), kTags, statusOf("acquiring"));
+    publish::MqttPublisher pub(settingsFor(broker.port()), kMqttTags, statusOf("acquiring"));
     std::string error;
     ASSERT_TRUE(pub.start(error)) << error;  // unreachable is no error: queue and retry
     for (int i = 0; i < 30; ++i) {
@@ -130,17 +130,18 @@ TEST(MqttPublisher, ABrokerAwayAtTheStartGetsTheQueuedCyclesAndAlarmsInOrderOnce
     }
     EXPECT_EQ(pub.queued(), 30u);
     broker.start();
-    publishtest::Subscriber sub(broker.port(), kRoot + "/+");
+    publishtest::Subscriber sub(broker.port(), kMqttRoot + "/+");
     // The publisher's first retry comes a second or two after the start.
     ASSERT_TRUE(sub.waitFor(
-        [](auto& ms) { return countOn(ms, kRoot + "/cycle") >= 30 && countOn(ms, kRoot + "/alarm") >= 2; }, 20s))
+        [](auto& ms) { return countOn(ms, kMqttRoot + "/cycle") >= 30 && countOn(ms, kMqttRoot + "/alarm") >= 2; },
+        20s))
         << sub.messages().size();
-    const auto cycles = sub.payloads(kRoot + "/cycle");
+    const auto cycles = sub.payloads(kMqttRoot + "/cycle");
     ASSERT_EQ(cycles.size(), 30u);
     for (int i = 0; i < 30; ++i) EXPECT_EQ(cycles[static_cast<std::size_t>(i)], linesOf(i)) << i;
-    EXPECT_EQ(sub.payloads(kRoot + "/alarm"), (std::vector<std::string>{publish::alarmJson(alarmAt(10, true)),
-                                                                        publish::alarmJson(alarmAt(20, false))}));
-    for (const Message& m : sub.messages()) EXPECT_TRUE(m.topic != kRoot + "/alarm" || !m.retained);
+    EXPECT_EQ(sub.payloads(kMqttRoot + "/alarm"), (std::vector<std::string>{publish::alarmJson(alarmAt(10, true)),
+                                                                            publish::alarmJson(alarmAt(20, false))}));
+    for (const Message& m : sub.messages()) EXPECT_TRUE(m.topic != kMqttRoot + "/alarm" || !m.retained);
     pub.stop(5s);
     EXPECT_EQ(pub.dropped(), 0u);
     EXPECT_EQ(pub.alarmsDropped(), 0u);
@@ -151,9 +152,9 @@ TEST(MqttPublisher, ABrokerAwayAtTheStartGetsTheQueuedCyclesAndAlarmsInOrderOnce
 TEST(MqttPublisher, ABrokerKilledAndRestartedLosesNothingUncounted) {
     publishtest::Broker broker;
     broker.start();
-    publishtest::Subscriber sub(broker.port(), kRoot + "/cycle");
+    publishtest::Subscriber sub(broker.port(), kMqttRoot + "/cycle");
     constexpr std::size_t kLimit = 40;
-    publish::MqttPublisher pub(settingsFor(broker.port(), kLimit), kTags, statusOf("acquiring"));
+    publish::MqttPublisher pub(settingsFor(broker.port(), kLimit), kMqttTags, statusOf("acquiring"));
     std::string error;
     ASSERT_TRUE(pub.start(error)) << error;
     int64_t sent = 0;
@@ -175,7 +176,7 @@ TEST(MqttPublisher, ABrokerKilledAndRestartedLosesNothingUncounted) {
         sub.waitFor([&](auto& ms) { return ms.size() + pub.dropped() >= static_cast<std::size_t>(sent); }, 10s));
     std::set<std::string> seen;
     std::size_t duplicates = 0;
-    for (const std::string& p : sub.payloads(kRoot + "/cycle")) duplicates += seen.insert(p).second ? 0 : 1;
+    for (const std::string& p : sub.payloads(kMqttRoot + "/cycle")) duplicates += seen.insert(p).second ? 0 : 1;
     // QoS 1 is "at least once" on each hop: the restarted broker hands the
     // subscriber again what it had sent but not yet seen acknowledged when it
     // was killed (its persistent session). Those are the same lines with the
@@ -186,7 +187,7 @@ TEST(MqttPublisher, ABrokerKilledAndRestartedLosesNothingUncounted) {
     EXPECT_EQ(seen.size() + pub.dropped(), static_cast<std::size_t>(sent))
         << "sent " << sent << ", received " << seen.size() << ", dropped " << pub.dropped();
     // What survived was sent oldest first: the last cycle came last.
-    EXPECT_EQ(sub.payloads(kRoot + "/cycle").back(), linesOf(sent - 1));
+    EXPECT_EQ(sub.payloads(kMqttRoot + "/cycle").back(), linesOf(sent - 1));
 }
 
 }  // namespace
@@ -224,20 +225,20 @@ private:
 TEST(MqttPublisher, TlsWithTheRightCaAndOneClearLineWithAWrongOne) {
     publishtest::Broker broker(true);
     broker.start();
-    publishtest::Subscriber sub(broker.port(), kRoot + "/cycle", broker.caFile());
+    publishtest::Subscriber sub(broker.port(), kMqttRoot + "/cycle", broker.caFile());
     for (const bool rightCa : {true, false}) {
         WarningLines warnings;
         publish::MqttSettings settings = settingsFor(broker.port());
         settings.broker.tls = true;
         settings.caFile = rightCa ? broker.caFile() : broker.otherCaFile();
-        publish::MqttPublisher pub(settings, kTags, statusOf("acquiring"));
+        publish::MqttPublisher pub(settings, kMqttTags, statusOf("acquiring"));
         std::string error;
         ASSERT_TRUE(pub.start(error)) << error;
         pub.publish(readingAt(rightCa ? 1 : 2));
         if (rightCa) {
             ASSERT_TRUE(sub.waitFor([](auto& ms) { return ms.size() == 1; }, 10s));
             pub.stop(5s);
-            EXPECT_EQ(sub.payloads(kRoot + "/cycle").front(), linesOf(1));
+            EXPECT_EQ(sub.payloads(kMqttRoot + "/cycle").front(), linesOf(1));
             EXPECT_TRUE(WarningLines::lines().empty()) << WarningLines::lines().front();
             continue;
         }

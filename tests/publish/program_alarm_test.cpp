@@ -20,6 +20,7 @@
 #include <map>
 #include <thread>
 
+#include "http_get.h"
 #include "program_run.h"
 #include "record/csv_reader.h"
 #include "record/csv_text.h"
@@ -29,9 +30,11 @@
 
 namespace {
 
+using publishtest::httpGet;
+
 using namespace std::chrono_literals;
 
-const std::string kRoot = "lab/bench/stepping";
+const std::string kAlarmRoot = "lab/bench/stepping";
 
 // Loads held still, no noise; circuit 1 at 6 A from cycle 3, at 1 A from cycle 6.
 const std::vector<std::string> kSteppingBoard = {"--freeze-time", "100",           "--noise", "0",
@@ -45,7 +48,7 @@ std::vector<std::string> loggerArgs(ProgramRun& run, const SimulatorProcess& boa
             run.file("rules.json")};
 }
 
-record::Recording readRecording(const std::string& path) {
+record::Recording readAlarmRun(const std::string& path) {
     std::string error;
     auto r = record::readRecordingFile(path, error);
     EXPECT_TRUE(r) << error;
@@ -71,16 +74,6 @@ std::vector<NotedEvent> notedEvents(const record::Recording& r) {
                           note.text.substr(b + 1), note.beforeRow});
     }
     return events;
-}
-
-std::string httpGet(const std::string& url) {
-    QNetworkAccessManager network;
-    QNetworkReply* reply = network.get(QNetworkRequest(QUrl(QString::fromStdString(url))));
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    reply->deleteLater();
-    return reply->readAll().toStdString();
 }
 
 // currentsense_alarm_<field> of the alarm "high": ms since 1970 -> value.
@@ -111,15 +104,15 @@ TEST(ProgramAlarms, FiredAndClearedArriveOnTheAlarmTopicAndInTheDatabaseAsRecord
     broker.start();
     publishtest::TimeSeriesDatabase db;
     db.start();
-    publishtest::Subscriber sub(broker.port(), kRoot + "/alarm");
+    publishtest::Subscriber sub(broker.port(), kAlarmRoot + "/alarm");
     SimulatorProcess board(kSteppingBoard);
     ProgramRun run;
     auto args = loggerArgs(run, board, "14");
-    args.insert(args.end(), {"--mqtt", broker.url(), "--mqtt-topic", kRoot, "--influx", db.url("/write")});
+    args.insert(args.end(), {"--mqtt", broker.url(), "--mqtt-topic", kAlarmRoot, "--influx", db.url("/write")});
     run.start(args);
     ASSERT_EQ(run.wait(60s), 0) << run.err();
 
-    const std::vector<NotedEvent> noted = notedEvents(readRecording(run.file("rec.csv")));
+    const std::vector<NotedEvent> noted = notedEvents(readAlarmRun(run.file("rec.csv")));
     ASSERT_EQ(noted.size(), 2U) << run.err();
     EXPECT_EQ(noted[0].event, "fired");
     EXPECT_EQ(noted[1].event, "cleared");
@@ -168,7 +161,7 @@ TEST(ProgramAlarms, ABrokerAndDatabaseThatAreDownHoldNothingUp) {
     ProgramRun run;
     auto args = loggerArgs(run, board, "10");
     const std::string closed = std::to_string(publishtest::freePort());
-    args.insert(args.end(), {"--mqtt", "mqtt://127.0.0.1:" + closed, "--mqtt-topic", kRoot, "--influx",
+    args.insert(args.end(), {"--mqtt", "mqtt://127.0.0.1:" + closed, "--mqtt-topic", kAlarmRoot, "--influx",
                              "http://127.0.0.1:" + closed + "/write"});
     run.start(args);
     ASSERT_EQ(run.wait(60s), 0) << run.err();
@@ -176,7 +169,7 @@ TEST(ProgramAlarms, ABrokerAndDatabaseThatAreDownHoldNothingUp) {
     // to deliver at the end.
     EXPECT_LT(run.seconds(), 25.0) << run.err();
 
-    const record::Recording recording = readRecording(run.file("rec.csv"));
+    const record::Recording recording = readAlarmRun(run.file("rec.csv"));
     ASSERT_GE(recording.rows.size(), 6U) << run.err();
     std::vector<int64_t> times;
     for (const auto& row : recording.rows) {
@@ -217,13 +210,13 @@ bool sendScpi(int port, const std::string& lines) {
 TEST(ProgramAlarms, TheWindowPublishesItsAlarmsToo) {
     publishtest::Broker broker;
     broker.start();
-    publishtest::Subscriber sub(broker.port(), kRoot + "/alarm");
+    publishtest::Subscriber sub(broker.port(), kAlarmRoot + "/alarm");
     ProgramRun run;
     std::ofstream(run.file("rules.json"))
         << R"({"version": 1, "rules": [{"name": "any", "circuit": 1, "quantity": "current", "above": -1000}]})";
     const int port = publishtest::freePort();
     run.start({"-platform", "offscreen", "--simulate", "--alarms", run.file("rules.json"), "--mqtt", broker.url(),
-               "--mqtt-topic", kRoot, "--remote", "127.0.0.1:" + std::to_string(port)});
+               "--mqtt-topic", kAlarmRoot, "--remote", "127.0.0.1:" + std::to_string(port)});
     ASSERT_TRUE(publishtest::waitForPort(port, 20s)) << run.err();
     // START waits for the board's identification: asked again until a cycle
     // has fired the alarm.

@@ -16,6 +16,7 @@
 #include <set>
 #include <thread>
 
+#include "http_get.h"
 #include "program_run.h"
 #include "publish/mqtt_publisher.h"
 #include "record/csv_reader.h"
@@ -25,9 +26,11 @@
 
 namespace {
 
+using publishtest::httpGet;
+
 using namespace std::chrono_literals;
 
-const std::string kRoot = "lab/bench/sim";
+const std::string kProgramRoot = "lab/bench/sim";
 
 // One line of the line protocol, taken apart as far as these tests need.
 struct Point {
@@ -106,10 +109,10 @@ std::vector<std::string> loggerArgs(ProgramRun& run, const std::string& seconds)
 TEST(ProgramPublish, WhatTheSubscriberGetsIsWhatWasRecorded) {
     publishtest::Broker broker;
     broker.start();
-    publishtest::Subscriber sub(broker.port(), kRoot + "/#");
+    publishtest::Subscriber sub(broker.port(), kProgramRoot + "/#");
     ProgramRun run;
     auto args = loggerArgs(run, "5");
-    args.insert(args.end(), {"--mqtt", broker.url(), "--mqtt-topic", kRoot});
+    args.insert(args.end(), {"--mqtt", broker.url(), "--mqtt-topic", kProgramRoot});
     run.start(args);
     ASSERT_EQ(run.wait(), 0) << run.err();
     const record::Recording recording = readRecording(run.file("rec.csv"));
@@ -117,15 +120,15 @@ TEST(ProgramPublish, WhatTheSubscriberGetsIsWhatWasRecorded) {
     ASSERT_TRUE(sub.waitFor(
         [&](auto& ms) {
             std::size_t cycles = 0;
-            for (const auto& m : ms) cycles += m.topic == kRoot + "/cycle" ? 1 : 0;
+            for (const auto& m : ms) cycles += m.topic == kProgramRoot + "/cycle" ? 1 : 0;
             return cycles >= recording.rows.size();
         },
         5s));
-    const auto cycles = sub.payloads(kRoot + "/cycle");
+    const auto cycles = sub.payloads(kProgramRoot + "/cycle");
     EXPECT_EQ(cycles.size(), recording.rows.size());
     EXPECT_EQ(valuesOf(cycles), valuesOf(recording, {1, 3, 6}));
     // The status went from acquiring to offline at the orderly end.
-    const auto statuses = sub.payloads(kRoot + "/status");
+    const auto statuses = sub.payloads(kProgramRoot + "/status");
     ASSERT_FALSE(statuses.empty());
     EXPECT_NE(statuses.back().find("\"state\":\"offline\""), std::string::npos) << statuses.back();
     bool acquiring = false;
@@ -136,10 +139,10 @@ TEST(ProgramPublish, WhatTheSubscriberGetsIsWhatWasRecorded) {
 TEST(ProgramPublish, ABrokerKilledMidRunAndRestartedMissesNoRecordedCycle) {
     publishtest::Broker broker;
     broker.start();
-    publishtest::Subscriber sub(broker.port(), kRoot + "/cycle");
+    publishtest::Subscriber sub(broker.port(), kProgramRoot + "/cycle");
     ProgramRun run;
     auto args = loggerArgs(run, "9");
-    args.insert(args.end(), {"--mqtt", broker.url(), "--mqtt-topic", kRoot});
+    args.insert(args.end(), {"--mqtt", broker.url(), "--mqtt-topic", kProgramRoot});
     run.start(args);
     std::this_thread::sleep_for(3s);
     broker.kill();
@@ -150,7 +153,7 @@ TEST(ProgramPublish, ABrokerKilledMidRunAndRestartedMissesNoRecordedCycle) {
     ASSERT_TRUE(sub.waitFor([&](auto& ms) { return ms.size() >= recording.rows.size(); }, 10s))
         << sub.messages().size() << " of " << recording.rows.size() << "\n"
         << run.err();
-    const auto cycles = sub.payloads(kRoot + "/cycle");
+    const auto cycles = sub.payloads(kProgramRoot + "/cycle");
     // At least once on each hop (QoS 1): the restarted broker may hand the
     // subscriber again what it had not seen acknowledged when it was killed,
     // the same lines with the same time. Nothing else comes twice.
@@ -163,10 +166,10 @@ TEST(ProgramPublish, ABrokerKilledMidRunAndRestartedMissesNoRecordedCycle) {
 TEST(ProgramPublish, AVanishedLoggerIsOfflineByItsLastWill) {
     publishtest::Broker broker;
     broker.start();
-    publishtest::Subscriber sub(broker.port(), kRoot + "/status");
+    publishtest::Subscriber sub(broker.port(), kProgramRoot + "/status");
     ProgramRun run;
     auto args = loggerArgs(run, "60");
-    args.insert(args.end(), {"--mqtt", broker.url(), "--mqtt-topic", kRoot});
+    args.insert(args.end(), {"--mqtt", broker.url(), "--mqtt-topic", kProgramRoot});
     run.start(args);
     ASSERT_TRUE(sub.waitFor(
         [](auto& ms) { return !ms.empty() && ms.back().payload.find("\"acquiring\"") != std::string::npos; }, 10s));
@@ -174,17 +177,6 @@ TEST(ProgramPublish, AVanishedLoggerIsOfflineByItsLastWill) {
     run.wait();
     ASSERT_TRUE(sub.waitFor([](auto& ms) { return ms.back().payload == R"({"state":"offline"})"; }, 10s))
         << sub.messages().back().payload;
-}
-
-// One HTTP exchange on the test's own thread.
-std::string httpGet(const std::string& url) {
-    QNetworkAccessManager network;
-    QNetworkReply* reply = network.get(QNetworkRequest(QUrl(QString::fromStdString(url))));
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    reply->deleteLater();
-    return reply->readAll().toStdString();
 }
 
 TEST(ProgramPublish, AfterATenSecondRunTheDatabaseHoldsTheRecordedValues) {

@@ -16,7 +16,7 @@ struct Outcome {
     std::string error;
 };
 
-Outcome read(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {},
+Outcome readFrom(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {},
              const publish::Tags& tags = {"bench-pc", "sim"}) {
     Outcome o;
     const core::CommandLine options = core::parseCommandLine(args);
@@ -35,7 +35,7 @@ Outcome read(const std::vector<std::string>& args, const std::map<std::string, s
 }
 
 TEST(PublishSettings, MqttNamesFromHostAndBoard) {
-    const Outcome o = read({"--simulate", "--mqtt", "mqtt://broker.lab"}, {}, {"rack/7+", "FT4ABCD"});
+    const Outcome o = readFrom({"--simulate", "--mqtt", "mqtt://broker.lab"}, {}, {"rack/7+", "FT4ABCD"});
     ASSERT_TRUE(o.settings && o.settings->mqtt) << o.error;
     const publish::MqttSettings& m = *o.settings->mqtt;
     EXPECT_EQ(m.topicRoot, "currentsense/rack_7_/FT4ABCD");
@@ -46,14 +46,14 @@ TEST(PublishSettings, MqttNamesFromHostAndBoard) {
 }
 
 TEST(PublishSettings, SimulatedBoardsOnOneMachineGetClientIdsOfTheirOwn) {
-    const Outcome o = read({"--simulate", "--mqtt", "mqtt://broker.lab"});
+    const Outcome o = readFrom({"--simulate", "--mqtt", "mqtt://broker.lab"});
     ASSERT_TRUE(o.settings && o.settings->mqtt) << o.error;
     EXPECT_EQ(o.settings->mqtt->clientId, "currentsense-bench-pc-sim-" + std::to_string(getpid()));
 }
 
 TEST(PublishSettings, OwnTopicQueueLoginAndToken) {
     const Outcome o =
-        read({"--mqtt=mqtts://broker.lab", "--mqtt-ca", "ca.pem", "--mqtt-user", "lab", "--mqtt-topic", "lab/rack1/",
+        readFrom({"--mqtt=mqtts://broker.lab", "--mqtt-ca", "ca.pem", "--mqtt-user", "lab", "--mqtt-topic", "lab/rack1/",
               "--mqtt-queue", "500", "--influx", "http://db.lab:8086/api/v2/write?org=o&bucket=b"},
              {{"CURRENTSENSE_MQTT_PASSWORD", "pw"}, {"CURRENTSENSE_INFLUX_TOKEN", "tok"}});
     ASSERT_TRUE(o.settings && o.settings->mqtt && o.settings->database) << o.error;
@@ -87,7 +87,7 @@ TEST(PublishSettings, RefusesWithOneLineAndNeverEchoesASecret) {
         {{"--influx", "http://db/query"}, {}, "/write"},
     };
     for (const Case& c : cases) {
-        const Outcome o = read(c.args, c.env);
+        const Outcome o = readFrom(c.args, c.env);
         EXPECT_FALSE(o.settings) << c.args.back();
         EXPECT_NE(o.error.find(c.says), std::string::npos) << c.args.back() << ": " << o.error;
         EXPECT_EQ(o.error.find("hunter2"), std::string::npos) << o.error;

@@ -11,8 +11,11 @@
 #include "record/csv_text.h"
 #include "record/rotation.h"
 #include "record/session.h"
+#include "temp_folder.h"
 
 namespace {
+
+using recordtest::readText;
 
 using std::chrono::milliseconds;
 
@@ -60,13 +63,6 @@ public:
 private:
     std::string path_;
 };
-
-std::string readText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // Every file of the folder, read as a recording, in name order (= time order).
 std::vector<record::Recording> recordingsIn(const TempDir& dir) {
