@@ -17,7 +17,7 @@ struct Outcome {
 };
 
 Outcome readFrom(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {},
-             const publish::Tags& tags = {"bench-pc", "sim"}) {
+                 const publish::Tags& tags = {"bench-pc", "sim"}) {
     Outcome o;
     const core::CommandLine options = core::parseCommandLine(args);
     if (options.action == core::CommandLine::Action::Error) {
@@ -53,9 +53,9 @@ TEST(PublishSettings, SimulatedBoardsOnOneMachineGetClientIdsOfTheirOwn) {
 
 TEST(PublishSettings, OwnTopicQueueLoginAndToken) {
     const Outcome o =
-        readFrom({"--mqtt=mqtts://broker.lab", "--mqtt-ca", "ca.pem", "--mqtt-user", "lab", "--mqtt-topic", "lab/rack1/",
-              "--mqtt-queue", "500", "--influx", "http://db.lab:8086/api/v2/write?org=o&bucket=b"},
-             {{"CURRENTSENSE_MQTT_PASSWORD", "pw"}, {"CURRENTSENSE_INFLUX_TOKEN", "tok"}});
+        readFrom({"--mqtt=mqtts://broker.lab", "--mqtt-ca", "ca.pem", "--mqtt-user", "lab", "--mqtt-topic",
+                  "lab/rack1/", "--mqtt-queue", "500", "--influx", "http://db.lab:8086/api/v2/write?org=o&bucket=b"},
+                 {{"CURRENTSENSE_MQTT_PASSWORD", "pw"}, {"CURRENTSENSE_INFLUX_TOKEN", "tok"}});
     ASSERT_TRUE(o.settings && o.settings->mqtt && o.settings->database) << o.error;
     EXPECT_EQ(o.settings->mqtt->topicRoot, "lab/rack1");
     EXPECT_EQ(o.settings->mqtt->queueLimit, 500u);
