@@ -66,21 +66,9 @@ int main(int argc, char** argv) {
     const std::string record = std::string(folder) + "/six.csv";
     std::vector<std::string> args = {CS_PROGRAM, "--headless", "--simulate", "--circuits", "1,2,3,4,5,6",
                                      "--gain",   "10",         "--record",   record};
-    std::vector<char*> argvText;
-    for (std::string& a : args) argvText.push_back(a.data());
-    argvText.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (std::string(folder) + "/stderr").c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = -1;
     const auto started = std::chrono::steady_clock::now();
-    if (posix_spawn(&pid, CS_PROGRAM, &actions, nullptr, argvText.data(), environ) != 0) {
-        std::perror("posix_spawn");
-        return 1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = bench::spawnProgram(args, std::string(folder) + "/stderr");
+    if (pid < 0) return 1;
 
     std::this_thread::sleep_for(kSettle);
     const double cpuAtSettle = bench::cpuSeconds(pid);

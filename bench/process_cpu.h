@@ -1,14 +1,19 @@
 #pragma once
 
-// CPU time of another process, for the benchmarks that run the real program.
+// Starting the real program and reading its CPU time, for the benchmarks that
+// run it as a user would.
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -26,6 +31,24 @@ inline double cpuSeconds(pid_t pid) {
         if (i == 15) stime = std::strtoull(field.c_str(), nullptr, 10);
     }
     return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// Starts `args` (the program first) with its standard error in `stderrPath`:
+// its pid, or -1 with the reason printed.
+inline pid_t spawnProgram(std::vector<std::string> args, const std::string& stderrPath) {
+    std::vector<char*> argvText;
+    for (std::string& a : args) argvText.push_back(a.data());
+    argvText.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argvText[0], &actions, nullptr, argvText.data(), environ) != 0) {
+        std::perror("posix_spawn");
+        pid = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
 }
 
 }  // namespace bench

@@ -123,19 +123,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> args = {
         CS_PROGRAM,     "--headless", "--simulate", "--remote", "127.0.0.1:" + std::to_string(port),
         "--remote-dir", folder};
-    std::vector<char*> argvText;
-    for (std::string& a : args) argvText.push_back(a.data());
-    argvText.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (std::string(folder) + "/stderr").c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, CS_PROGRAM, &actions, nullptr, argvText.data(), environ) != 0) {
-        std::perror("posix_spawn");
-        return 1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = bench::spawnProgram(args, std::string(folder) + "/stderr");
+    if (pid < 0) return 1;
 
     // The program listens once the board has identified itself.
     std::unique_ptr<Client> control;
