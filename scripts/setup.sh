@@ -5,7 +5,7 @@
 # install_missing_packages, and leaves the shell where it was.
 
 packages=(
-  cmake g++ make pkg-config git ccache mold dpkg-dev
+  cmake g++ make ninja-build pkg-config git ccache mold dpkg-dev
   qt6-base-dev qt6-serialport-dev qt6-qpa-plugins libgl-dev
   libftdi1-dev
   libqcustomplot-dev
@@ -28,6 +28,11 @@ packaging_packages=(
 
 # What bench/peers.sh runs beside the logger, installed by that script.
 bench_packages=(sigrok-cli)
+
+# New build folders use Ninja (a folder configured before keeps its
+# generator): it schedules the whole tree's work at once, where make walks the
+# folders.
+export CMAKE_GENERATOR="${CMAKE_GENERATOR:-Ninja}"
 
 # Installs those of the named Debian packages that are not installed yet.
 install_missing_packages() {

@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+export CMAKE_GENERATOR="${CMAKE_GENERATOR:-Ninja}"
 # Habits that are checked, not only written down: the folders' arrows and the
 # house format (.clang-format; aligned tables sit between clang-format off/on).
 python3 scripts/check-arrows.py
@@ -13,11 +14,15 @@ export QT_QPA_PLATFORM=offscreen
 summary="$(mktemp)"
 trap 'rm -f "$summary"' EXIT
 # Most tests wait on threads, timers and child processes rather than compute:
-# twice as many at once as there are cores keeps both cores busy.
-ctest --test-dir build --output-on-failure -j"$((2 * $(nproc)))" | tee -a "$summary"
+# twice as many at once as there are cores keeps the cores busy. So it is
+# under the sanitizers too.
+tests_at_once="$((2 * $(nproc)))"
+ctest --test-dir build --output-on-failure -j"$tests_at_once" | tee -a "$summary"
 
 # Then a short soak, the same code under the sanitizers and a short fuzz run, each in a
-# build directory of its own so that build/ stays the plain build.
+# build directory of its own so that build/ stays the plain build. The sanitizer
+# builds use clang, as the fuzz build does: the instrumented tests compile in
+# half of GCC's time, and the plain build already has GCC's view of the code.
 jobs="$(nproc)"
 root="$PWD"
 step() { printf '\n== %s\n' "$*"; }
@@ -29,7 +34,7 @@ step "Soak: 200000 scan steps"
 
 # --- AddressSanitizer + UBSan (+ LeakSanitizer): the whole suite -----------
 step "AddressSanitizer and UBSan: all tests"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+CC=clang CXX=clang++ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCURRENTSENSE_SANITIZE=address -DCURRENTSENSE_BUILD_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$jobs"
 # LeakSanitizer stops the whole process tree with a fatal error where it may
@@ -44,7 +49,7 @@ if ! probe="$(ASAN_OPTIONS=detect_leaks=1 ./build-asan/tests/tests_core --gtest_
 fi
 ASAN_OPTIONS="halt_on_error=1:detect_leaks=$leaks:check_initialization_order=1:strict_init_order=1" \
 UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
-  ctest --test-dir build-asan --output-on-failure -j"$jobs" | tee -a "$summary"
+  ctest --test-dir build-asan --output-on-failure -j"$tests_at_once" | tee -a "$summary"
 
 # --- ThreadSanitizer: the suites that run the worker -----------------------
 # Qt itself is not instrumented; tests/sanitizers/tsan.supp says which of its
@@ -52,11 +57,11 @@ UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
 # The headless logger's tests run the instrumented program itself, which
 # inherits TSAN_OPTIONS: a race there halts it and fails its test.
 step "ThreadSanitizer: link, window and headless logger tests"
-cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+CC=clang CXX=clang++ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCURRENTSENSE_SANITIZE=thread -DCURRENTSENSE_BUILD_BENCH=OFF >/dev/null
 cmake --build build-tsan -j"$jobs" --target tests_link tests_panel tests_realink
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/sanitizers/tsan.supp" \
-  ctest --test-dir build-tsan --output-on-failure -j"$jobs" -R '^(link\.|panel\.|realink\.HeadlessLogger\.)' |
+  ctest --test-dir build-tsan --output-on-failure -j"$tests_at_once" -R '^(link\.|panel\.|realink\.HeadlessLogger\.)' |
   tee -a "$summary"
 
 # --- libFuzzer: 15 s per target ----------------------------------------------

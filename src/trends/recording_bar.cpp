@@ -39,7 +39,7 @@ RecordingBar::RecordingBar(record::Session& session, record::RecordingInfo info,
     connect(stopButton_, &QPushButton::clicked, this, &RecordingBar::stopRecording);
     connect(&poll_, &QTimer::timeout, this, &RecordingBar::refresh);
     poll_.setInterval(kPollMs);
-    chooser_ = [this](QWidget* parent) { return askCsvFile(parent, tr("Record to"), QStringLiteral("currentsense")); };
+    chooser_ = [](QWidget* parent) { return askCsvFile(parent, tr("Record to"), QStringLiteral("currentsense")); };
     refresh();
 }
 

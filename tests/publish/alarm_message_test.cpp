@@ -29,8 +29,9 @@ publish::AlarmMessage alarm(std::string name, bool fired, double value) {
 
 TEST(AlarmMessage, JsonCarriesEveryFieldWhateverTheNameHolds) {
     const char* names[] = {"overcurrent 1", "quote \" and back\\slash", "line\nbreak\ttab\x01",
-                           "Strom \xc3\xbc"
-                           "ber",
+                           // Split so that "be" is not read as part of the escape.
+                           ("Strom \xc3\xbc"
+                            "ber"),
                            ""};
     for (const char* name : names) {
         for (const bool fired : {true, false}) {
