@@ -10,66 +10,102 @@ export CMAKE_GENERATOR="${CMAKE_GENERATOR:-Ninja}"
 python3 scripts/check-arrows.py
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 export QT_QPA_PLATFORM=offscreen
-# Every ctest run's summary is kept, for the count on the last line.
-summary="$(mktemp)"
-trap 'rm -f "$summary"' EXIT
-# Most tests wait on threads, timers and child processes rather than compute:
-# twice as many at once as there are cores keeps the cores busy. So it is
-# under the sanitizers too.
-tests_at_once="$((2 * $(nproc)))"
-ctest --test-dir build --output-on-failure -j"$tests_at_once" | tee -a "$summary"
-
-# Then a short soak, the same code under the sanitizers and a short fuzz run, each in a
-# build directory of its own so that build/ stays the plain build. The sanitizer
-# builds use clang, as the fuzz build does: the instrumented tests compile in
-# half of GCC's time, and the plain build already has GCC's view of the code.
 jobs="$(nproc)"
 root="$PWD"
 step() { printf '\n== %s\n' "$*"; }
+# Every ctest run's summary is kept, for the count on the last line.
+summary="$(mktemp)"
+logs="$(mktemp -d)"
+trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$summary" "$logs"' EXIT
+# Most tests wait on threads, timers and child processes rather than compute:
+# twice as many at once as there are cores keeps the cores busy.
+tests_at_once="$((2 * jobs))"
 
-# A short soak of the acquisition link: memory, descriptors and controller
-# opens must not grow over many runs (the full million steps: bench/BENCHMARKS.md).
-step "Soak: 200000 scan steps"
-./build/bench/soak --steps 200000
+# The plain suite, then a short soak, the same code under the sanitizers and a
+# short fuzz run, each in a build directory of its own so that build/ stays the
+# plain build. The sanitizer builds use clang, as the fuzz build does: the
+# instrumented tests compile in half of GCC's time, and the plain build already
+# has GCC's view of the code.
+#
+# A suite runs while the next configuration compiles: its tests mostly wait, and
+# the compiler fills the cores they leave. The compiler runs niced, so the tests
+# get the cores when they ask; their output is shown, whole, when they end.
+in_background() {
+  local name="$1"
+  shift
+  "$@" >"$logs/$name" 2>&1 &
+  echo "$!" >"$logs/$name.pid"
+}
+show_background() {
+  local name="$1" status=0
+  wait "$(cat "$logs/$name.pid")" || status=$?
+  cat "$logs/$name"
+  cat "$logs/$name" >>"$summary"
+  return "$status"
+}
+compile() { nice -n 10 cmake --build "$@" -j"$jobs"; }
+
+plain_suite() {
+  ctest --test-dir build --output-on-failure -j"$tests_at_once"
+  # A short soak of the acquisition link: memory, descriptors and controller
+  # opens must not grow over many runs (the full million steps: bench/BENCHMARKS.md).
+  step "Soak: 200000 scan steps"
+  ./build/bench/soak --steps 200000
+}
 
 # --- AddressSanitizer + UBSan (+ LeakSanitizer): the whole suite -----------
-step "AddressSanitizer and UBSan: all tests"
-CC=clang CXX=clang++ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCURRENTSENSE_SANITIZE=address -DCURRENTSENSE_BUILD_BENCH=OFF >/dev/null
-cmake --build build-asan -j"$jobs"
-# LeakSanitizer stops the whole process tree with a fatal error where it may
-# not ptrace (some containers and CI sandboxes); leaks are then left out
-# rather than every test failing for it.
-leaks=1
-if ! probe="$(ASAN_OPTIONS=detect_leaks=1 ./build-asan/tests/tests_core --gtest_list_tests 2>&1 >/dev/null)"; then
-  if grep -q "LeakSanitizer has encountered a fatal error" <<<"$probe"; then
-    echo "LeakSanitizer cannot run here: leak checks are off for this run"
-    leaks=0
+asan_suite() {
+  # LeakSanitizer stops the whole process tree with a fatal error where it may
+  # not ptrace (some containers and CI sandboxes); leaks are then left out
+  # rather than every test failing for it.
+  local leaks=1 probe
+  if ! probe="$(ASAN_OPTIONS=detect_leaks=1 ./build-asan/tests/tests_core --gtest_list_tests 2>&1 >/dev/null)"; then
+    if grep -q "LeakSanitizer has encountered a fatal error" <<<"$probe"; then
+      echo "LeakSanitizer cannot run here: leak checks are off for this run"
+      leaks=0
+    fi
   fi
-fi
-ASAN_OPTIONS="halt_on_error=1:detect_leaks=$leaks:check_initialization_order=1:strict_init_order=1" \
-UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
-  ctest --test-dir build-asan --output-on-failure -j"$tests_at_once" | tee -a "$summary"
+  ASAN_OPTIONS="halt_on_error=1:detect_leaks=$leaks:check_initialization_order=1:strict_init_order=1" \
+  UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
+    ctest --test-dir build-asan --output-on-failure -j"$tests_at_once"
+}
 
 # --- ThreadSanitizer: the suites that run the worker -----------------------
 # Qt itself is not instrumented; tests/sanitizers/tsan.supp says which of its
 # frames are suppressed and why.
 # The headless logger's tests run the instrumented program itself, which
 # inherits TSAN_OPTIONS: a race there halts it and fails its test.
-step "ThreadSanitizer: link, window and headless logger tests"
+tsan_suite() {
+  TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/sanitizers/tsan.supp" \
+    ctest --test-dir build-tsan --output-on-failure -j"$tests_at_once" -R '^(link\.|panel\.|realink\.HeadlessLogger\.)'
+}
+
+fuzz_targets=(reading_code lenient_parse general_format command_decoder calibration_file scpi_parser alarm_rules)
+
+in_background plain plain_suite
+step "AddressSanitizer and UBSan: building (the plain suite runs meanwhile)"
+CC=clang CXX=clang++ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCURRENTSENSE_SANITIZE=address -DCURRENTSENSE_BUILD_BENCH=OFF >/dev/null
+compile build-asan
+step "Plain build: all tests"
+show_background plain
+
+in_background asan asan_suite
+step "ThreadSanitizer and libFuzzer: building (the AddressSanitizer suite runs meanwhile)"
 CC=clang CXX=clang++ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCURRENTSENSE_SANITIZE=thread -DCURRENTSENSE_BUILD_BENCH=OFF >/dev/null
-cmake --build build-tsan -j"$jobs" --target tests_link tests_panel tests_realink
-TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/sanitizers/tsan.supp" \
-  ctest --test-dir build-tsan --output-on-failure -j"$tests_at_once" -R '^(link\.|panel\.|realink\.HeadlessLogger\.)' |
-  tee -a "$summary"
+compile build-tsan --target tests_link tests_panel tests_realink
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCURRENTSENSE_FUZZ=ON -DCURRENTSENSE_BUILD_TESTS=OFF -DCURRENTSENSE_BUILD_BENCH=OFF >/dev/null
+compile build-fuzz --target "${fuzz_targets[@]/#/fuzz_}"
+step "AddressSanitizer and UBSan: all tests"
+show_background asan
+
+step "ThreadSanitizer: link, window and headless logger tests"
+tsan_suite | tee -a "$summary"
 
 # --- libFuzzer: 15 s per target ----------------------------------------------
 step "libFuzzer: parsers and the simulated controller"
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCURRENTSENSE_FUZZ=ON -DCURRENTSENSE_BUILD_TESTS=OFF -DCURRENTSENSE_BUILD_BENCH=OFF >/dev/null
-targets=(reading_code lenient_parse general_format command_decoder calibration_file scpi_parser alarm_rules)
-cmake --build build-fuzz -j"$jobs" --target "${targets[@]/#/fuzz_}"
 mkdir -p build-fuzz/artifacts
 fuzz_one() {
   local t="$1" log="build-fuzz/fuzz_$1.log"
@@ -85,7 +121,7 @@ fuzz_one() {
 }
 # One target per core at a time: each runs single-threaded for its 15 s.
 running=() fuzz_failed=0
-for t in "${targets[@]}"; do
+for t in "${fuzz_targets[@]}"; do
   fuzz_one "$t" &
   running+=("$!")
   if ((${#running[@]} >= jobs)); then

@@ -36,8 +36,13 @@ protected:
     }
     void TearDown() override { form.reset(); }
 
-    // Creates the window and runs its load handler.
+    // Creates the window and runs its load handler. A window made again on
+    // the same link starts as the program does, with no worker: the last
+    // window's may still be finishing its step, on the buffers the load
+    // handler's identification writes.
     panel::FormMain& load() {
+        form.reset();
+        link->JoinWorker();
         form = std::make_unique<panel::FormMain>(*acquisition);
         form->Form_Load();
         return *form;
