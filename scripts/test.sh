@@ -3,12 +3,10 @@
 # platform, so no display is needed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
-export CMAKE_GENERATOR="${CMAKE_GENERATOR:-Ninja}"
-# Habits that are checked, not only written down: the folders' arrows and the
-# house format (.clang-format; aligned tables sit between clang-format off/on).
-python3 scripts/check-arrows.py
-git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+# What scripts/setup.sh does (packages, then build/), with the other build
+# folders configured and the habits checked meanwhile.
+source scripts/setup.sh
+install_missing_packages "${packages[@]}"
 export QT_QPA_PLATFORM=offscreen
 jobs="$(nproc)"
 root="$PWD"
@@ -16,20 +14,15 @@ step() { printf '\n== %s\n' "$*"; }
 # Every ctest run's summary is kept, for the count on the last line.
 summary="$(mktemp)"
 logs="$(mktemp -d)"
-trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$summary" "$logs"' EXIT
+trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$summary" "$logs"' EXIT
 # Most tests wait on threads, timers and child processes rather than compute:
 # twice as many at once as there are cores keeps the cores busy.
 tests_at_once="$((2 * jobs))"
 
-# The plain suite, then a short soak, the same code under the sanitizers and a
-# short fuzz run, each in a build directory of its own so that build/ stays the
-# plain build. The sanitizer builds use clang, as the fuzz build does: the
-# instrumented tests compile in half of GCC's time, and the plain build already
-# has GCC's view of the code.
-#
-# A suite runs while the next configuration compiles: its tests mostly wait, and
-# the compiler fills the cores they leave. The compiler runs niced, so the tests
-# get the cores when they ask; their output is shown, whole, when they end.
+# A step runs while the next configuration compiles: a suite's tests mostly
+# wait, and the compiler fills the cores they leave. The compiler runs niced,
+# so the tests get the cores when they ask; a step's output is shown, whole,
+# when it ends.
 in_background() {
   local name="$1"
   shift
@@ -45,6 +38,33 @@ show_background() {
 }
 compile() { nice -n 10 cmake --build "$@" -j"$jobs"; }
 
+# Habits that are checked, not only written down: the folders' arrows and the
+# house format (.clang-format; aligned tables sit between clang-format off/on).
+habits() {
+  python3 scripts/check-arrows.py
+  git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+}
+# The sanitizer builds use clang, as the fuzz build does: the instrumented
+# tests compile in half of GCC's time, and the plain build already has GCC's
+# view of the code.
+configure_others() {
+  CC=clang CXX=clang++ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCURRENTSENSE_SANITIZE=address -DCURRENTSENSE_BUILD_BENCH=OFF >/dev/null
+  CC=clang CXX=clang++ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCURRENTSENSE_SANITIZE=thread -DCURRENTSENSE_BUILD_BENCH=OFF >/dev/null
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCURRENTSENSE_FUZZ=ON -DCURRENTSENSE_BUILD_TESTS=OFF -DCURRENTSENSE_BUILD_BENCH=OFF >/dev/null
+}
+in_background habits habits
+in_background configure configure_others
+configure_build
+cmake --build build -j"$jobs"
+show_background habits
+show_background configure
+
+# The plain suite, then a short soak, the same code under the sanitizers and a
+# short fuzz run, each in a build directory of its own so that build/ stays the
+# plain build.
 plain_suite() {
   ctest --test-dir build --output-on-failure -j"$tests_at_once"
   # A short soak of the acquisition link: memory, descriptors and controller
@@ -84,34 +104,26 @@ fuzz_targets=(reading_code lenient_parse general_format command_decoder calibrat
 
 in_background plain plain_suite
 step "AddressSanitizer and UBSan: building (the plain suite runs meanwhile)"
-CC=clang CXX=clang++ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCURRENTSENSE_SANITIZE=address -DCURRENTSENSE_BUILD_BENCH=OFF >/dev/null
 compile build-asan
 step "Plain build: all tests"
 show_background plain
 
 in_background asan asan_suite
 step "ThreadSanitizer and libFuzzer: building (the AddressSanitizer suite runs meanwhile)"
-CC=clang CXX=clang++ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCURRENTSENSE_SANITIZE=thread -DCURRENTSENSE_BUILD_BENCH=OFF >/dev/null
 compile build-tsan --target tests_link tests_panel tests_realink
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCURRENTSENSE_FUZZ=ON -DCURRENTSENSE_BUILD_TESTS=OFF -DCURRENTSENSE_BUILD_BENCH=OFF >/dev/null
 compile build-fuzz --target "${fuzz_targets[@]/#/fuzz_}"
 step "AddressSanitizer and UBSan: all tests"
 show_background asan
 
-step "ThreadSanitizer: link, window and headless logger tests"
-tsan_suite | tee -a "$summary"
-
-# --- libFuzzer: 15 s per target ----------------------------------------------
-step "libFuzzer: parsers and the simulated controller"
+# --- libFuzzer: 15 s per target, while the ThreadSanitizer suite runs -------
+in_background tsan tsan_suite
+step "libFuzzer: parsers and the simulated controller (the ThreadSanitizer suite runs meanwhile)"
 mkdir -p build-fuzz/artifacts
 fuzz_one() {
   local t="$1" log="build-fuzz/fuzz_$1.log"
   # New inputs go to the build's own corpus; the seeds in fuzz/corpus stay as written.
   mkdir -p "build-fuzz/corpus/$t"
-  if ! "./build-fuzz/fuzz/fuzz_$t" -max_total_time=15 -print_final_stats=1 \
+  if ! nice -n 10 "./build-fuzz/fuzz/fuzz_$t" -max_total_time=15 -print_final_stats=1 \
       -artifact_prefix="build-fuzz/artifacts/$t-" "build-fuzz/corpus/$t" "fuzz/corpus/$t" >"$log" 2>&1; then
     tail -n 60 "$log"
     echo "fuzz_$t failed; the input is in build-fuzz/artifacts/"
@@ -131,6 +143,8 @@ for t in "${fuzz_targets[@]}"; do
 done
 for pid in "${running[@]}"; do wait "$pid" || fuzz_failed=1; done
 ((fuzz_failed == 0)) || exit 1
+step "ThreadSanitizer: link, window and headless logger tests"
+show_background tsan
 
 # Any failure has ended the script before this point.
 runs=0
