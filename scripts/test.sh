@@ -109,21 +109,25 @@ step "Plain build: all tests"
 show_background plain
 
 in_background asan asan_suite
-step "ThreadSanitizer and libFuzzer: building (the AddressSanitizer suite runs meanwhile)"
+step "ThreadSanitizer: building (the AddressSanitizer suite runs meanwhile)"
 compile build-tsan --target tests_link tests_panel tests_realink
-compile build-fuzz --target "${fuzz_targets[@]/#/fuzz_}"
 step "AddressSanitizer and UBSan: all tests"
 show_background asan
 
-# --- libFuzzer: 15 s per target, while the ThreadSanitizer suite runs -------
 in_background tsan tsan_suite
-step "libFuzzer: parsers and the simulated controller (the ThreadSanitizer suite runs meanwhile)"
+step "libFuzzer: building (the ThreadSanitizer suite runs meanwhile)"
+compile build-fuzz --target "${fuzz_targets[@]/#/fuzz_}"
+step "ThreadSanitizer: link, window and headless logger tests"
+show_background tsan
+
+# --- libFuzzer: 15 s per target, with the cores to themselves ---------------
+step "libFuzzer: parsers and the simulated controller"
 mkdir -p build-fuzz/artifacts
 fuzz_one() {
   local t="$1" log="build-fuzz/fuzz_$1.log"
   # New inputs go to the build's own corpus; the seeds in fuzz/corpus stay as written.
   mkdir -p "build-fuzz/corpus/$t"
-  if ! nice -n 10 "./build-fuzz/fuzz/fuzz_$t" -max_total_time=15 -print_final_stats=1 \
+  if ! "./build-fuzz/fuzz/fuzz_$t" -max_total_time=15 -print_final_stats=1 \
       -artifact_prefix="build-fuzz/artifacts/$t-" "build-fuzz/corpus/$t" "fuzz/corpus/$t" >"$log" 2>&1; then
     tail -n 60 "$log"
     echo "fuzz_$t failed; the input is in build-fuzz/artifacts/"
@@ -143,8 +147,6 @@ for t in "${fuzz_targets[@]}"; do
 done
 for pid in "${running[@]}"; do wait "$pid" || fuzz_failed=1; done
 ((fuzz_failed == 0)) || exit 1
-step "ThreadSanitizer: link, window and headless logger tests"
-show_background tsan
 
 # Any failure has ended the script before this point.
 runs=0
