@@ -90,6 +90,18 @@ BENCHMARK(Replot)
     ->Arg(static_cast<int>(trends::TimeSpan::OneHour))
     ->Unit(benchmark::kMillisecond);
 
+// The plots alone drawn again with one circuit selected: its two traces
+// have a pen two pixels wide, which the raster engine strokes with joins
+// instead of its one-pixel line drawing.
+void ReplotSelected(benchmark::State& state) {
+    auto w = shownWindow(trends::TimeSpan::All);
+    w->selectCircuit(static_cast<int>(state.range(0)));
+    QCoreApplication::processEvents();
+    for (auto _ : state) w->plots().replot(QCustomPlot::rpImmediateRefresh);
+    state.SetLabel(state.range(0) == 0 ? "none selected" : "circuit 1 selected");
+}
+BENCHMARK(ReplotSelected)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // Lets Qt deliver what a change posted: the resize's layout, the plots'
 // queued replot, then the paint of what changed.
 void settle() {

@@ -7,6 +7,7 @@
 
 #include "record/history.h"
 #include "trends/circuit_style.h"
+#include "trends/trace_graph.h"
 
 namespace trends {
 
@@ -33,6 +34,8 @@ TrendPlots::TrendPlots(const record::History& history, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(tr("Load current and load voltage over time"));
     setToolTip(tr("Wheel or +/- zooms, drag or arrow keys pan, double-click or Home follows the newest cycle"));
+    // Wide pens (a selected circuit) a segment at a time: stroking a dense
+    // trace as one polyline with joins is many times slower.
     setPlottingHint(QCP::phFastPolylines, true);
     setPlottingHint(QCP::phCacheLabels, true);
     setNoAntialiasingOnDrag(true);
@@ -89,7 +92,7 @@ void TrendPlots::buildGraphs() {
     for (int c = 1; c <= measure::kCircuitCount; ++c) {
         for (int k : {kCurrent, kVoltage}) {
             QCPAxisRect* rect = rects_[k];
-            QCPGraph* g = addGraph(rect->axis(QCPAxis::atBottom), rect->axis(QCPAxis::atLeft));
+            QCPGraph* g = new TraceGraph(rect->axis(QCPAxis::atBottom), rect->axis(QCPAxis::atLeft));
             g->setName(circuitName(c));
             g->removeFromLegend();
             // The traces come decimated per pixel column; sampling them again
