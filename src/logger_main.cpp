@@ -21,6 +21,8 @@ int main(int argc, char** argv) {
     };
     if (!given("--headless") && !given("--list")) args.insert(args.begin(), "--headless");
     const core::CommandLine options = core::parseCommandLine(args);
-    if (const std::optional<int> status = headless::answerWithoutRunning(options, program)) return *status;
+    if (const std::optional<int> status =
+            headless::answerWithoutRunning(options, program, core::UsageOf::LoggerProgram))
+        return *status;
     return headless::runLoggerProgram(argc, argv, options);
 }

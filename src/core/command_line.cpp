@@ -132,9 +132,9 @@ std::string checkCombination(const CommandLine& c) {
         return {};
     }
     // With remote control a client chooses the circuits and the recording.
-    if (c.circuits.empty() && c.remote.empty()) return "--headless needs --circuits LIST, e.g. --circuits 1,4,6";
-    if (c.recordPath.empty() && c.remote.empty()) return "--headless needs --record FILE (- for standard output)";
-    if (c.trends) return "--trends opens a window: it does not go with --headless";
+    if (c.circuits.empty() && c.remote.empty()) return "a logging run needs --circuits LIST, e.g. --circuits 1,4,6";
+    if (c.recordPath.empty() && c.remote.empty()) return "a logging run needs --record FILE (- for standard output)";
+    if (c.trends) return "--trends opens a window, which a logging run has not";
     return {};
 }
 
@@ -274,107 +274,151 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     return result;
 }
 
-std::string usageText(const std::string& programName) {
-    std::string text = "Usage: " + programName + " [--simulate | --port PATH] [--record FILE] [--calibration FILE]\n";
+namespace {
+
+std::string windowSynopsis(const std::string& name) {
+    std::string text = "Usage: " + name + " [--simulate | --port PATH] [--record FILE] [--calibration FILE]\n";
     text += "           [--trends] [--alarms FILE [--pre N] [--post N]]\n";
     text += "           [--rotate 1h|1d|100MB] [--min-free SIZE]\n";
     text += "           [--remote [HOST:]PORT [--remote-dir DIR]] [Qt options]\n";
-    text += "       " + programName + " --headless --circuits LIST --record FILE [--duration D]\n";
+    text += "       " + name + " --headless --circuits LIST --record FILE [--duration D]\n";
     text += "           [--gain G] [--calibration FILE] [--overwrite] [--simulate | --port PATH]\n";
     text += "           [--alarms FILE [--pre N] [--post N] [--fail-on-alarm]]\n";
     text += "           [--rotate 1h|1d|100MB] [--min-free SIZE]\n";
+    return text + "Front panel of the EVK21 current-sense evaluation board.\n";
+}
+
+// The logger program's runs are all headless: --headless is taken but not
+// needed, and it has no window, Qt options or Trends.
+std::string loggerSynopsis(const std::string& name) {
+    std::string text = "Usage: " + name + " --circuits LIST --record FILE [--duration D]\n";
+    text += "           [--gain G] [--calibration FILE] [--overwrite] [--simulate | --port PATH]\n";
+    text += "           [--alarms FILE [--pre N] [--post N] [--fail-on-alarm]]\n";
+    text += "           [--rotate 1h|1d|100MB] [--min-free SIZE]\n";
+    text += "           [--remote [HOST:]PORT [--remote-dir DIR]]\n";
+    text += "       " + name + " --list\n";
     return text +
-           "Front panel of the EVK21 current-sense evaluation board.\n"
-           "\n"
-           "Link to the board:\n"
-           "  (no option)         the board on USB: the first FTDI controller attached\n"
-           "  --port PATH         the board's controller as a serial port, e.g. /dev/ttyUSB0\n"
-           "  --simulate          a simulated EVK21 board built into the program\n"
-           "  --board SERIAL      the board on USB whose FTDI controller has this serial\n"
-           "                      number; a board another program uses is refused\n"
-           "  --list              print the attached FTDI controllers, whether an EVK21\n"
-           "                      board answers on each (one not in use), and end\n"
-           "                      (status 3 when there is none)\n"
-           "\n"
-           "Window:\n"
-           "  --record FILE       record the readings to a CSV file from the first START\n"
-           "  --calibration FILE  load a calibration file at start (a bad one: status 2)\n"
-           "  --trends            open the Trends window at start\n"
-           "  --alarms FILE       arm the alarm rules of FILE (JSON; a bad one: status 2)\n"
-           "  --pre N, --post N   cycles before and after an event that a capture holds\n"
-           "                      (60 each unless given)\n"
-           "  --rotate R, --min-free SIZE  as for the logger (below), for the recordings\n"
-           "                      of this run in place of the record dialogs' choice\n"
-           "\n"
-           "Headless logger (no window, no display needed):\n"
-           "  --headless          identify the board, scan it and record without a window\n"
-           "  --circuits LIST     the circuits to record, e.g. 1,4,6 (required)\n"
-           "  --record FILE       the CSV file, - for standard output (required); an\n"
-           "                      existing file is kept unless --overwrite is given\n"
-           "  --duration D        stop after D: seconds (90, 90s), minutes (15m) or hours\n"
-           "                      (2h); without it, run until SIGINT (Ctrl+C) or SIGTERM\n"
-           "  --gain G            circuit 3's gain as its jumpers set it: 10, 12.5, 20, 25,\n"
-           "                      40 or 50 (required when LIST holds circuit 3)\n"
-           "  --calibration FILE  load a calibration file first (a bad one: status 2)\n"
-           "  --overwrite         replace FILE if it exists\n"
-           "  --alarms FILE       arm the alarm rules of FILE; each event is a '# alarm' line\n"
-           "                      in the recording and a line after the summary\n"
-           "  --pre N, --post N   cycles before and after an event in a capture (60 each)\n"
-           "  --fail-on-alarm     a fired alarm ends the run, after its actions, with status 6\n"
-           "  --rotate R          a new file at each boundary: a period on the UTC clock (10s,\n"
-           "                      15m, 1h, 1d) or a size (500KB, 100MB, 1GB); each file is\n"
-           "                      FILE without .csv, '-', its start time (UTC) and .csv\n"
-           "  --min-free SIZE     stop recording (acquisition goes on) when the file system\n"
-           "                      has less than SIZE left, e.g. 200MB\n"
-           "  With --remote, --circuits and --record may be left out: the logger then\n"
-           "  identifies the board and waits for a client to choose and start.\n"
-           "  At the end the logger prints on stderr, per circuit, n, min, mean, max and\n"
-           "  standard deviation of current and voltage, the charge (A*h) and energy (W*h).\n"
-           "  Exit status: 0 the duration ended or a signal stopped it; 2 usage error;\n"
-           "  3 no board identified itself; 4 the board stopped answering (the rows up to\n"
-           "  then are kept); 5 FILE cannot be written, already exists, or a write failed;\n"
-           "  6 an alarm fired (--fail-on-alarm).\n"
-           "  A failure prints one line on stderr.\n"
-           "\n"
-           "Publishing (window and logger; a collector that is away never slows a run):\n"
-           "  --mqtt URL          publish each cycle to an MQTT broker: mqtt://host[:1883]\n"
-           "                      or mqtts://host[:8883] (TLS)\n"
-           "  --mqtt-ca FILE      the CA certificate a TLS broker is checked against\n"
-           "  --mqtt-user NAME    log in as NAME; the password only from the environment\n"
-           "                      variable CURRENTSENSE_MQTT_PASSWORD\n"
-           "  --mqtt-topic ROOT   topics ROOT/cycle and ROOT/status (default\n"
-           "                      currentsense/<hostname>/<board>)\n"
-           "  --mqtt-queue N      cycles kept while the broker is away (default 100000);\n"
-           "                      beyond that the oldest are dropped and counted\n"
-           "  --influx URL        write to a time-series database: http://host:8428/write,\n"
-           "                      http://host:8086/write?db=DB or .../api/v2/write?org=O&bucket=B\n"
-           "                      (token from CURRENTSENSE_INFLUX_TOKEN)\n"
-           "\n"
-           "Remote control (window and headless logger):\n"
-           "  --remote [HOST:]PORT  answer SCPI commands over TCP on PORT (5025 by\n"
-           "                      convention); HOST is 127.0.0.1 unless given. Any other\n"
-           "                      address lets anyone who can reach this machine drive\n"
-           "                      the board. A port in use: status 2.\n"
-           "  --remote-dir DIR    the folder file names sent by a client are relative to\n"
-           "                      (default: the working folder at start)\n"
-           "\n"
-           "  -h, --help          this text\n"
-           "  --version           the program's version\n"
-           "\n"
-           "The options of Qt itself (-platform, -display, -style, -geometry, ...) are\n"
-           "passed on to it.\n"
-           "\n"
-           "Without a board that identifies itself the window closes again after a moment\n"
-           "(status 1, with one line on stderr saying why); the same happens when the USB\n"
-           "controller is missing or may not be opened.\n"
-           "\n"
-           "USB access without root needs the udev rule 60-evk21.rules, which opens FTDI\n"
-           "controllers (vendor 0403) to the logged-in user and to the group plugdev.\n"
-           "Installed with the program it is in PREFIX/lib/udev/rules.d (udev reads\n"
-           "/usr/lib/udev/rules.d and /etc/udev/rules.d); from the sources:\n"
-           "  sudo cp packaging/linux/60-evk21.rules /etc/udev/rules.d/\n"
-           "  sudo udevadm control --reload-rules\n"
-           "then unplug the board and plug it in again.\n";
+           "Records the EVK21 current-sense evaluation board's readings without a window\n"
+           "(no display needed); currentsense --headless runs this program.\n";
+}
+
+const char* const kLinkSection =
+    "\n"
+    "Link to the board:\n"
+    "  (no option)         the board on USB: the first FTDI controller attached\n"
+    "  --port PATH         the board's controller as a serial port, e.g. /dev/ttyUSB0\n"
+    "  --simulate          a simulated EVK21 board built into the program\n"
+    "  --board SERIAL      the board on USB whose FTDI controller has this serial\n"
+    "                      number; a board another program uses is refused\n"
+    "  --list              print the attached FTDI controllers, whether an EVK21\n"
+    "                      board answers on each (one not in use), and end\n"
+    "                      (status 3 when there is none)\n";
+
+const char* const kWindowSection =
+    "\n"
+    "Window:\n"
+    "  --record FILE       record the readings to a CSV file from the first START\n"
+    "  --calibration FILE  load a calibration file at start (a bad one: status 2)\n"
+    "  --trends            open the Trends window at start\n"
+    "  --alarms FILE       arm the alarm rules of FILE (JSON; a bad one: status 2)\n"
+    "  --pre N, --post N   cycles before and after an event that a capture holds\n"
+    "                      (60 each unless given)\n"
+    "  --rotate R, --min-free SIZE  as for the logger (below), for the recordings\n"
+    "                      of this run in place of the record dialogs' choice\n";
+
+const char* const kHeadlessOption =
+    "\n"
+    "Headless logger (no window, no display needed):\n"
+    "  --headless          identify the board, scan it and record without a window\n";
+
+const char* const kLoggerOptions =
+    "  --circuits LIST     the circuits to record, e.g. 1,4,6 (required)\n"
+    "  --record FILE       the CSV file, - for standard output (required); an\n"
+    "                      existing file is kept unless --overwrite is given\n"
+    "  --duration D        stop after D: seconds (90, 90s), minutes (15m) or hours\n"
+    "                      (2h); without it, run until SIGINT (Ctrl+C) or SIGTERM\n"
+    "  --gain G            circuit 3's gain as its jumpers set it: 10, 12.5, 20, 25,\n"
+    "                      40 or 50 (required when LIST holds circuit 3)\n"
+    "  --calibration FILE  load a calibration file first (a bad one: status 2)\n"
+    "  --overwrite         replace FILE if it exists\n"
+    "  --alarms FILE       arm the alarm rules of FILE; each event is a '# alarm' line\n"
+    "                      in the recording and a line after the summary\n"
+    "  --pre N, --post N   cycles before and after an event in a capture (60 each)\n"
+    "  --fail-on-alarm     a fired alarm ends the run, after its actions, with status 6\n"
+    "  --rotate R          a new file at each boundary: a period on the UTC clock (10s,\n"
+    "                      15m, 1h, 1d) or a size (500KB, 100MB, 1GB); each file is\n"
+    "                      FILE without .csv, '-', its start time (UTC) and .csv\n"
+    "  --min-free SIZE     stop recording (acquisition goes on) when the file system\n"
+    "                      has less than SIZE left, e.g. 200MB\n"
+    "  With --remote, --circuits and --record may be left out: the logger then\n"
+    "  identifies the board and waits for a client to choose and start.\n"
+    "  At the end the logger prints on stderr, per circuit, n, min, mean, max and\n"
+    "  standard deviation of current and voltage, the charge (A*h) and energy (W*h).\n"
+    "  Exit status: 0 the duration ended or a signal stopped it; 2 usage error;\n"
+    "  3 no board identified itself; 4 the board stopped answering (the rows up to\n"
+    "  then are kept); 5 FILE cannot be written, already exists, or a write failed;\n"
+    "  6 an alarm fired (--fail-on-alarm).\n"
+    "  A failure prints one line on stderr.\n";
+
+const char* const kPublishingSection =
+    "\n"
+    "Publishing (window and logger; a collector that is away never slows a run):\n"
+    "  --mqtt URL          publish each cycle to an MQTT broker: mqtt://host[:1883]\n"
+    "                      or mqtts://host[:8883] (TLS)\n"
+    "  --mqtt-ca FILE      the CA certificate a TLS broker is checked against\n"
+    "  --mqtt-user NAME    log in as NAME; the password only from the environment\n"
+    "                      variable CURRENTSENSE_MQTT_PASSWORD\n"
+    "  --mqtt-topic ROOT   topics ROOT/cycle and ROOT/status (default\n"
+    "                      currentsense/<hostname>/<board>)\n"
+    "  --mqtt-queue N      cycles kept while the broker is away (default 100000);\n"
+    "                      beyond that the oldest are dropped and counted\n"
+    "  --influx URL        write to a time-series database: http://host:8428/write,\n"
+    "                      http://host:8086/write?db=DB or .../api/v2/write?org=O&bucket=B\n"
+    "                      (token from CURRENTSENSE_INFLUX_TOKEN)\n";
+
+const char* const kRemoteSection =
+    "\n"
+    "Remote control (window and headless logger):\n"
+    "  --remote [HOST:]PORT  answer SCPI commands over TCP on PORT (5025 by\n"
+    "                      convention); HOST is 127.0.0.1 unless given. Any other\n"
+    "                      address lets anyone who can reach this machine drive\n"
+    "                      the board. A port in use: status 2.\n"
+    "  --remote-dir DIR    the folder file names sent by a client are relative to\n"
+    "                      (default: the working folder at start)\n"
+    "\n";
+
+const char* const kHelpLines =
+    "  -h, --help          this text\n"
+    "  --version           the program's version\n"
+    "\n";
+
+const char* const kWindowNotes =
+    "The options of Qt itself (-platform, -display, -style, -geometry, ...) are\n"
+    "passed on to it.\n"
+    "\n"
+    "Without a board that identifies itself the window closes again after a moment\n"
+    "(status 1, with one line on stderr saying why); the same happens when the USB\n"
+    "controller is missing or may not be opened.\n"
+    "\n";
+
+const char* const kUdevNotes =
+    "USB access without root needs the udev rule 60-evk21.rules, which opens FTDI\n"
+    "controllers (vendor 0403) to the logged-in user and to the group plugdev.\n"
+    "Installed with the program it is in PREFIX/lib/udev/rules.d (udev reads\n"
+    "/usr/lib/udev/rules.d and /etc/udev/rules.d); from the sources:\n"
+    "  sudo cp packaging/linux/60-evk21.rules /etc/udev/rules.d/\n"
+    "  sudo udevadm control --reload-rules\n"
+    "then unplug the board and plug it in again.\n";
+
+}  // namespace
+
+std::string usageText(const std::string& programName, UsageOf program) {
+    if (program == UsageOf::LoggerProgram) {
+        return loggerSynopsis(programName) + kLinkSection + "\nLogging:\n" + kLoggerOptions + kPublishingSection +
+               kRemoteSection + kHelpLines + kUdevNotes;
+    }
+    return windowSynopsis(programName) + kLinkSection + kWindowSection + kHeadlessOption + kLoggerOptions +
+           kPublishingSection + kRemoteSection + kHelpLines + kWindowNotes + kUdevNotes;
 }
 
 std::string linkText(const CommandLine& options) {

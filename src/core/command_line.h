@@ -55,7 +55,10 @@ struct CommandLine {
 // --remote is given).
 CommandLine parseCommandLine(const std::vector<std::string>& args);
 
-std::string usageText(const std::string& programName);
+// Whose --help: the window program's (which also logs with --headless) or
+// the logger program's, whose runs are all headless.
+enum class UsageOf { WindowProgram, LoggerProgram };
+std::string usageText(const std::string& programName, UsageOf program = UsageOf::WindowProgram);
 
 // How a recording's header names the link: "usb", "serial /dev/ttyUSB0",
 // "simulated".

@@ -40,10 +40,11 @@ int listAttached() {
 
 void printProblem(const std::string& line) { std::fprintf(stderr, "currentsense: %s\n", line.c_str()); }
 
-std::optional<int> answerWithoutRunning(const core::CommandLine& options, const std::string& programName) {
+std::optional<int> answerWithoutRunning(const core::CommandLine& options, const std::string& programName,
+                                        core::UsageOf usage) {
     switch (options.action) {
         case core::CommandLine::Action::Help:
-            std::fputs(core::usageText(programName).c_str(), stdout);
+            std::fputs(core::usageText(programName, usage).c_str(), stdout);
             return 0;
         case core::CommandLine::Action::Version:
             std::printf("currentsense %s\n", CURRENTSENSE_VERSION);

@@ -41,7 +41,8 @@ void printProblem(const std::string& line);
 
 // --help and --version print and end, a command line that does not read ends
 // with one line: their exit status. Nothing for a command line that runs.
-std::optional<int> answerWithoutRunning(const core::CommandLine& options, const std::string& programName);
+std::optional<int> answerWithoutRunning(const core::CommandLine& options, const std::string& programName,
+                                        core::UsageOf usage = core::UsageOf::WindowProgram);
 
 // What the checks at start found and took.
 struct Startup {

@@ -17,6 +17,17 @@ TEST(CommandLine, ChoosesTheLink) {
     EXPECT_EQ(parseCommandLine({"-h"}).action, CommandLine::Action::Help);
     // The short form the parser takes is listed, beside the long one.
     EXPECT_NE(core::usageText("currentsense").find("\n  -h, --help          this text\n"), std::string::npos);
+    // The logger program's runs need no --headless, and it has no window.
+    const std::string logger = core::usageText("currentsense-logger", core::UsageOf::LoggerProgram);
+    EXPECT_EQ(logger.rfind("Usage: currentsense-logger --circuits LIST --record FILE", 0), 0U) << logger;
+    for (const char* windowOnly :
+         {"--headless --circuits", "  --headless  ", "--trends", "Window:", "Qt options", "the window closes"}) {
+        EXPECT_EQ(logger.find(windowOnly), std::string::npos) << windowOnly;
+    }
+    for (const char* both :
+         {"  --duration D", "  --mqtt URL", "  --remote [HOST:]PORT", "  -h, --help", "60-evk21.rules"}) {
+        EXPECT_NE(logger.find(both), std::string::npos) << both;
+    }
     EXPECT_EQ(parseCommandLine({"--simulate", "--version"}).action, CommandLine::Action::Version);
 }
 
@@ -122,10 +133,10 @@ TEST(CommandLine, RefusesOptionsThatDoNotFitTogether) {
         {{"--record", "a.csv", "--duration", "90"}, "--duration belongs to the headless logger: add --headless"},
         {{"--gain", "10"}, "--gain belongs to the headless logger: add --headless"},
         {{"--record", "a.csv", "--overwrite"}, "--overwrite belongs to the headless logger: add --headless"},
-        {{"--headless", "--record", "a.csv"}, "--headless needs --circuits LIST, e.g. --circuits 1,4,6"},
-        {{"--headless", "--circuits", "1"}, "--headless needs --record FILE (- for standard output)"},
+        {{"--headless", "--record", "a.csv"}, "a logging run needs --circuits LIST, e.g. --circuits 1,4,6"},
+        {{"--headless", "--circuits", "1"}, "a logging run needs --record FILE (- for standard output)"},
         {{"--headless", "--circuits", "1", "--record", "-", "--trends"},
-         "--trends opens a window: it does not go with --headless"},
+         "--trends opens a window, which a logging run has not"},
         {{"--record", "a.csv", "--record", "b.csv"}, "give --record once"},
         {{"--calibration", "a.json", "--calibration=b.json"}, "give --calibration once"},
         {{"--trends", "--trends"}, "give --trends once"},
