@@ -30,9 +30,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt loads its display plugins (xcb, wayland) by name, so no library names
-# them; without them the window cannot open. The substitutes for the fonts the
-# panel was drawn with keep its captions inside their boxes.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+# them; without them the window cannot open. libmosquitto is loaded by name
+# too, when MQTT is asked for. The substitutes for the fonts the panel was
+# drawn with keep its captions inside their boxes.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libmosquitto1 (>= 2.0)")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2, fonts-dejavu-core")
 
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA

@@ -1,12 +1,12 @@
 #include "publish/mqtt_publisher.h"
 
-#include <mosquitto.h>
 #include <pthread.h>
 #include <sched.h>
 
 #include <algorithm>
 #include <cstring>
 
+#include "publish/mosquitto_library.h"
 #include "publish/publish_log.h"
 #include "record/csv_text.h"
 
@@ -23,11 +23,6 @@ constexpr auto kFirstAnswer = std::chrono::seconds(5);
 // --mqtt-ca is given.
 constexpr const char* kSystemCertificates = "/etc/ssl/certs";
 
-void initLibrary() {
-    static std::once_flag once;
-    std::call_once(once, [] { mosquitto_lib_init(); });
-}
-
 // Errors of mosquitto_publish that mean the message was refused outright;
 // any other result leaves it in libmosquitto's hands (a QoS 1 message
 // published while the connection is down waits there for the next one).
@@ -38,8 +33,8 @@ bool refusedOutright(int rc) {
 
 int64_t utcMs(std::chrono::system_clock::time_point t) { return record::utcMilliseconds(t); }
 
-std::string whyNot(int rc, int error) {
-    if (rc != MOSQ_ERR_ERRNO) return mosquitto_strerror(rc);
+std::string whyNot(const MosquittoLibrary& lib, int rc, int error) {
+    if (rc != MOSQ_ERR_ERRNO) return lib.strerror(rc);
     return error != 0 ? std::strerror(error) : "cannot connect";
 }
 
@@ -63,42 +58,42 @@ std::string MqttPublisher::brokerName() const {
 }
 
 bool MqttPublisher::start(std::string& error) {
-    initLibrary();
-    mosq_ = mosquitto_new(settings_.clientId.c_str(), true, this);
+    lib_ = loadMosquitto(error);
+    if (!lib_) return false;
+    mosq_ = lib_->create(settings_.clientId.c_str(), true, this);
     if (!mosq_) {
         error = "cannot create an MQTT client (" + std::string(std::strerror(errno)) + ")";
         return false;
     }
-    mosquitto_int_option(mosq_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
-    mosquitto_connect_callback_set(mosq_, &MqttPublisher::onConnect);
-    mosquitto_disconnect_callback_set(mosq_, &MqttPublisher::onDisconnect);
-    mosquitto_publish_callback_set(mosq_, &MqttPublisher::onPublish);
-    mosquitto_max_inflight_messages_set(mosq_, kInFlight);
-    mosquitto_reconnect_delay_set(mosq_, 1, 60, true);
+    lib_->int_option(mosq_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+    lib_->connect_callback_set(mosq_, &MqttPublisher::onConnect);
+    lib_->disconnect_callback_set(mosq_, &MqttPublisher::onDisconnect);
+    lib_->publish_callback_set(mosq_, &MqttPublisher::onPublish);
+    lib_->max_inflight_messages_set(mosq_, kInFlight);
+    lib_->reconnect_delay_set(mosq_, 1, 60, true);
     const std::string will = lastWillJson();
-    if (mosquitto_will_set(mosq_, statusTopic_.c_str(), static_cast<int>(will.size()), will.data(), 1, true) !=
+    if (lib_->will_set(mosq_, statusTopic_.c_str(), static_cast<int>(will.size()), will.data(), 1, true) !=
         MOSQ_ERR_SUCCESS) {
         error = "the MQTT topic '" + settings_.topicRoot + "' cannot be published to";
         return false;
     }
     if (!settings_.user.empty() &&
-        mosquitto_username_pw_set(mosq_, settings_.user.c_str(),
-                                  settings_.password.empty() ? nullptr : settings_.password.c_str()) !=
-            MOSQ_ERR_SUCCESS) {
+        lib_->username_pw_set(mosq_, settings_.user.c_str(),
+                              settings_.password.empty() ? nullptr : settings_.password.c_str()) != MOSQ_ERR_SUCCESS) {
         error = "the MQTT user '" + settings_.user + "' cannot be used";
         return false;
     }
     if (settings_.broker.tls) {
         const bool own = !settings_.caFile.empty();
-        const int rc = mosquitto_tls_set(mosq_, own ? settings_.caFile.c_str() : nullptr,
-                                         own ? nullptr : kSystemCertificates, nullptr, nullptr, nullptr);
+        const int rc = lib_->tls_set(mosq_, own ? settings_.caFile.c_str() : nullptr,
+                                     own ? nullptr : kSystemCertificates, nullptr, nullptr, nullptr);
         if (rc != MOSQ_ERR_SUCCESS) {
             error = own ? "the CA file '" + settings_.caFile + "' cannot be read"
                         : std::string("the system's certificates cannot be used for TLS");
             return false;
         }
     }
-    mosquitto_log_callback_set(mosq_, [](mosquitto*, void* self, int level, const char* text) {
+    lib_->log_callback_set(mosq_, [](mosquitto*, void* self, int level, const char* text) {
         // TLS problems reach us only through libmosquitto's log.
         if (level != MOSQ_LOG_ERR || !text || !std::strstr(text, "SSL")) return;
         auto* p = static_cast<MqttPublisher*>(self);
@@ -117,7 +112,7 @@ bool MqttPublisher::start(std::string& error) {
             qCWarning(
                 publishLog,
                 "the MQTT broker at %s cannot be reached (%s): up to %zu cycles wait and are sent once it answers",
-                brokerName().c_str(), whyNot(rc, connectErrno_).c_str(), queue_.limit());
+                brokerName().c_str(), whyNot(*lib_, rc, connectErrno_).c_str(), queue_.limit());
         }
     } else if (!startNetworkThread(error)) {
         return false;
@@ -128,14 +123,13 @@ bool MqttPublisher::start(std::string& error) {
 
 int MqttPublisher::connectOnce() {
     errno = 0;
-    const int rc =
-        mosquitto_connect_async(mosq_, settings_.broker.host.c_str(), settings_.broker.port, kKeepAliveSeconds);
+    const int rc = lib_->connect_async(mosq_, settings_.broker.host.c_str(), settings_.broker.port, kKeepAliveSeconds);
     connectErrno_ = errno;
     return rc;
 }
 
 bool MqttPublisher::startNetworkThread(std::string& error) {
-    if (mosquitto_loop_start(mosq_) != MOSQ_ERR_SUCCESS) {
+    if (lib_->loop_start(mosq_) != MOSQ_ERR_SUCCESS) {
         error = "cannot start the MQTT client's thread";
         return false;
     }
@@ -236,7 +230,7 @@ void MqttPublisher::onConnect(mosquitto*, void* self, int rc) {
         } else if (!p->refusedReported_) {
             p->refusedReported_ = true;
             qCWarning(publishLog, "the MQTT broker at %s refused the connection: %s", p->brokerName().c_str(),
-                      mosquitto_connack_string(rc));
+                      p->lib_->connack_string(rc));
         }
     }
     p->changed_.notify_one();
@@ -249,7 +243,7 @@ void MqttPublisher::onDisconnect(mosquitto*, void* self, int rc) {
     if (rc == 0 || p->stopping_ || p->awayReported_) return;
     p->awayReported_ = true;
     qCWarning(publishLog, "lost the MQTT broker at %s (%s): cycles wait in the queue and are sent once it answers",
-              p->brokerName().c_str(), mosquitto_strerror(rc));
+              p->brokerName().c_str(), p->lib_->strerror(rc));
 }
 
 void MqttPublisher::onPublish(mosquitto*, void* self, int) {
@@ -264,9 +258,9 @@ void MqttPublisher::onPublish(mosquitto*, void* self, int) {
 
 bool MqttPublisher::handOver(const std::string& topic, const std::string& payload, bool retain) {
     const int rc =
-        mosquitto_publish(mosq_, nullptr, topic.c_str(), static_cast<int>(payload.size()), payload.data(), 1, retain);
+        lib_->publish(mosq_, nullptr, topic.c_str(), static_cast<int>(payload.size()), payload.data(), 1, retain);
     if (!refusedOutright(rc)) return true;
-    qCWarning(publishLog, "the MQTT client refused a message for %s: %s", topic.c_str(), mosquitto_strerror(rc));
+    qCWarning(publishLog, "the MQTT client refused a message for %s: %s", topic.c_str(), lib_->strerror(rc));
     return false;
 }
 
@@ -366,8 +360,8 @@ void MqttPublisher::stop(std::chrono::milliseconds flushFor) {
     lock.unlock();
     changed_.notify_all();
     if (sender_.joinable()) sender_.join();
-    mosquitto_disconnect(mosq_);
-    if (loopStarted_) mosquitto_loop_stop(mosq_, false);
+    lib_->disconnect(mosq_);
+    if (loopStarted_) lib_->loop_stop(mosq_, false);
     loopStarted_ = false;
     const uint64_t undelivered = queue_.dropAll() + unacknowledged;
     const uint64_t alarmsOverflowed = alarms_.dropped();
@@ -384,7 +378,7 @@ void MqttPublisher::stop(std::chrono::milliseconds flushFor) {
         qCWarning(publishLog, "%llu alarm events could not be delivered to the MQTT broker at %s",
                   static_cast<unsigned long long>(alarmsOverflowed + alarmsUndelivered), brokerName().c_str());
     }
-    mosquitto_destroy(mosq_);
+    lib_->destroy(mosq_);
     mosq_ = nullptr;
 }
 

@@ -18,6 +18,8 @@ struct mosquitto;
 
 namespace publish {
 
+struct MosquittoLibrary;
+
 struct MqttSettings {
     BrokerAddress broker;
     std::string caFile;    // mqtts only; empty: the system's certificates
@@ -96,6 +98,7 @@ private:
     const std::string cycleTopic_;
     const std::string statusTopic_;
     const std::string alarmTopic_;
+    const MosquittoLibrary* lib_ = nullptr;  // loaded by start()
     mosquitto* mosq_ = nullptr;
     BoundedQueue<Reading> queue_;
     BoundedQueue<AlarmMessage> alarms_{kAlarmQueueLimit};

@@ -111,3 +111,32 @@ TEST(LoggerProgram, TheWindowProgramHandsHeadlessOverOrLogsItself) {
         EXPECT_NE(run.err().find(" recorded to " + run.file("rec.csv")), std::string::npos) << c.what << run.err();
     }
 }
+
+// libmosquitto, and the TLS library it brings, are mapped only by a run that
+// publishes over MQTT; that run still delivers (tests/publish).
+TEST(LoggerProgram, MapsTheMqttLibraryOnlyWhenAskedToPublish) {
+    EXPECT_EQ(commandOutput("ldd '" CS_LOGGER "'").find("libmosquitto"), std::string::npos);
+    struct Case {
+        const char* what;
+        std::vector<std::string> extra;
+        bool mapped;
+    };
+    // Port 9 (discard) has no broker: the run goes on and keeps its cycles.
+    const Case cases[] = {
+        {"recording only", {}, false},
+        {"publishing over MQTT", {"--mqtt", "mqtt://127.0.0.1:9"}, true},
+    };
+    for (const Case& c : cases) {
+        ProgramRun run;
+        run.setProgram(CS_LOGGER);
+        std::vector<std::string> args{"--simulate", "--circuits", "1", "--record", run.file("rec.csv")};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        run.start(args);
+        ASSERT_TRUE(waitForARow(run.file("rec.csv"))) << c.what << ": " << run.err();
+        const std::string maps = readFile("/proc/" + std::to_string(run.pid()) + "/maps");
+        EXPECT_EQ(maps.find("libmosquitto") != std::string::npos, c.mapped) << c.what;
+        EXPECT_EQ(maps.find("libcrypto") != std::string::npos, c.mapped) << c.what;
+        run.signal(SIGTERM);
+        EXPECT_EQ(run.wait(), 0) << c.what << ": " << run.err();
+    }
+}
