@@ -85,7 +85,8 @@ TEST(TraceGraphTest, DrawsTheLinesTheLibraryDrawsAndKeepsTheBreak) {
         // separate segments leave blank, or the other way (seen: 1.5 % of the
         // ink, 2.8 % antialiased); a line off by a pixel differs everywhere.
         EXPECT_LT(differing(library, ours), ink / 20);
-        // Columns 41 to 59 (123 to 177 px) stay blank: no line bridges the break.
+        // Well inside the break (the last point before it is at 118.5 px, the
+        // first after it at 181.5) nothing is inked: no line bridges it.
         EXPECT_EQ(inkedIn(ours, 124, 177), 0);
         EXPECT_GT(inkedIn(ours, 0, 120), 0);
         EXPECT_GT(inkedIn(ours, 181, 300), 0);
