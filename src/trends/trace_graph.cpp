@@ -8,13 +8,19 @@ namespace {
 
 bool breaksLine(const QPointF& p) { return !std::isfinite(p.x()) || !std::isfinite(p.y()); }
 
+// A thin solid line on the screen. Wide pens (a selected circuit), exported
+// and printed plots keep the library's own drawing.
+bool drawnHere(const QCPPainter& painter) {
+    const double width = painter.pen().widthF();
+    const bool thin = width == 0.0 || qFuzzyCompare(width, 1.0);
+    return thin && painter.pen().style() == Qt::SolidLine && !painter.modes().testFlag(QCPPainter::pmVectorized) &&
+           !painter.modes().testFlag(QCPPainter::pmNoCaching);
+}
+
 }  // namespace
 
 void TraceGraph::drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const {
-    // Exported and printed plots keep the library's own drawing.
-    const bool thin = qFuzzyCompare(painter->pen().widthF(), 1.0) || painter->pen().widthF() == 0.0;
-    if (!thin || painter->pen().style() != Qt::SolidLine || painter->modes().testFlag(QCPPainter::pmVectorized) ||
-        painter->modes().testFlag(QCPPainter::pmNoCaching)) {
+    if (!drawnHere(*painter)) {
         QCPGraph::drawLinePlot(painter, lines);
         return;
     }
