@@ -172,8 +172,15 @@ TEST(MqttPublisher, ABrokerKilledAndRestartedLosesNothingUncounted) {
     publishFor(1s);
     pub.stop(20s);
 
+    // Distinct payloads: a redelivered one must not end the wait before the
+    // last cycles have arrived.
+    auto distinct = [](const std::vector<Message>& ms) {
+        std::set<std::string> payloads;
+        for (const auto& m : ms) payloads.insert(m.payload);
+        return payloads.size();
+    };
     ASSERT_TRUE(
-        sub.waitFor([&](auto& ms) { return ms.size() + pub.dropped() >= static_cast<std::size_t>(sent); }, 10s));
+        sub.waitFor([&](auto& ms) { return distinct(ms) + pub.dropped() >= static_cast<std::size_t>(sent); }, 10s));
     std::set<std::string> seen;
     std::size_t duplicates = 0;
     for (const std::string& p : sub.payloads(kMqttRoot + "/cycle")) duplicates += seen.insert(p).second ? 0 : 1;
