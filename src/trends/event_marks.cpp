@@ -124,12 +124,11 @@ bool EventMarks::eventFilter(QObject* watched, QEvent* event) {
     if (watched != &plots_ || event->type() != QEvent::ToolTip) return QObject::eventFilter(watched, event);
     const auto* help = static_cast<QHelpEvent*>(event);
     const QStringList names = namesNear(help->pos().x());
-    if (names.isEmpty()) {
-        QToolTip::hideText();
-        event->ignore();
-    } else {
-        QToolTip::showText(help->globalPos(), names.join(QLatin1Char('\n')), &plots_);
-    }
+    // Away from every line the plots' own tooltip, if any, has its turn.
+    if (names.isEmpty()) return QObject::eventFilter(watched, event);
+    // Gone as soon as the pointer leaves the lines' column.
+    const QRect column(help->pos().x() - kHoverPixels, 0, 2 * kHoverPixels + 1, plots_.height());
+    QToolTip::showText(help->globalPos(), names.join(QLatin1Char('\n')), &plots_, column);
     return true;
 }
 
