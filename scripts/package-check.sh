@@ -45,6 +45,7 @@ purge() {
     status=1
   fi
   rm -rf "$work"
+  [ -z "${made_etc:-}" ] || $sudo rm -rf /etc/currentsense
   echo "purged: ${present[*]:-nothing}"
   exit "$status"
 }
@@ -82,6 +83,28 @@ done
 echo "${#expected[@]} files in place"
 desktop-file-validate /usr/share/applications/currentsense.desktop
 appstreamcli validate --no-net /usr/share/metainfo/com.example.currentsense.metainfo.xml
+
+# The service set-up as docs/lab.md gives it, on the installed package: its
+# install command copied from the installed guide as a user copies it, then
+# where the unit starts the logger (--remote-dir's default is the working
+# folder, which must be the writable state folder, not /).
+step "The lab guide's service set-up"
+lab=/usr/share/doc/currentsense/lab.md
+unit=/usr/lib/systemd/system/currentsense@.service
+setup="$(awk '/^sudo install .*example\.conf/ { copying = 1 } copying { print; if ($0 !~ /\\$/) exit }' "$lab")"
+[ -n "$setup" ] || fail "$lab has no 'sudo install ... example.conf' command"
+[ -e /etc/currentsense ] && fail "/etc/currentsense exists already; this check creates and removes it"
+made_etc=yes
+$sudo bash -c "${setup#sudo }" || fail "the guide's command failed: $setup"
+conf=/etc/currentsense/FT4ABCD.conf
+[ "$(stat -c '%a %G' "$conf")" = "640 currentsense" ] || fail "$conf is $(stat -c '%a %G' "$conf"), not 640 currentsense"
+cmp -s "$conf" /usr/share/doc/currentsense/example.conf || fail "$conf is not the example"
+state="$(sed -n 's/^StateDirectory=//p' "$unit")"
+working="$(sed -n 's/^WorkingDirectory=//p' "$unit")"
+[ "$working" = "%S/$state" ] ||
+  fail "the unit starts the logger in '${working:-/}', not in its state folder %S/$state: --remote's file names would go to a read-only folder"
+echo "$setup"
+echo "$conf: 640 currentsense; the logger starts in %S/$state"
 
 step "currentsense --version"
 shown="$(/usr/bin/currentsense --version)"

@@ -42,9 +42,7 @@ int runWindow(int argc, char** argv, const core::CommandLine& options,
     int status = 0;
     {
         app::WindowProgram program(acquisition, record::RecordingInfo{core::linkText(options)});
-        // Several windows on one machine: each says which board it drives.
-        program.form().setWindowTitle(program.form().windowTitle() + QString::fromUtf8(" \u2014 ") +
-                                      QString::fromStdString(publishing.tags.board));
+        program.nameBoard(publishing.tags.board, !options.board.empty());
         std::unique_ptr<remote::RemoteControl> remoteControl;
         if (!startRemote(options, acquisition, program.session(), remoteControl)) return kUsageError;
         if (std::string error; !program.setRecordingLimits(options.rotate, options.minFree, error)) {
@@ -60,7 +58,7 @@ int runWindow(int argc, char** argv, const core::CommandLine& options,
         }
         if (calibration) program.loadCalibrationAtStart(*calibration);
         if (options.trends) program.openTrendsAtStart();
-        if (alarmOptions) program.armAlarms(std::move(*alarmOptions));
+        if (alarmOptions) program.armAlarms(std::move(*alarmOptions), options.alarmsPath);
         QObject::connect(&program, &app::WindowProgram::alarmEventAdded, &program,
                          [&publishers](const alarms::Event& event) { headless::publishAlarm(*publishers, event); });
         QObject::connect(&program, &app::WindowProgram::finished, &app, &QApplication::quit, Qt::QueuedConnection);

@@ -2,15 +2,14 @@
 
 #include <QAction>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QStandardPaths>
 #include <chrono>
 
 #include "acquire/acquisition.h"
 #include "acquire/session_feed.h"
 #include "alarms/rules_file.h"
+#include "app/alarms_dialog.h"
 #include "panel/FormMain.h"
 #include "panel/recording_menu.h"
 #include "record/csv_text.h"
@@ -41,13 +40,12 @@ WindowProgram::WindowProgram(acquire::Acquisition& acquisition, record::Recordin
     alarmsItem_ = new QAction(QStringLiteral("Alarms…"), this);
     form_->insertFileItems({alarmsItem_});
     form_->insertFileSeparator();
+    alarmsDialog_ = new AlarmsDialog(*this, form_.get());
     connect(alarmsItem_, &QAction::triggered, this, [this] {
-        const QString path = QFileDialog::getOpenFileName(form_.get(), QStringLiteral("Alarms"), QString(),
-                                                          QStringLiteral("Alarm rules (*.json);;All files (*)"));
-        std::string error;
-        if (!path.isEmpty() && !loadAlarmsFile(path.toStdString(), error)) {
-            QMessageBox::warning(form_.get(), QStringLiteral("Alarms"), QString::fromStdString(error));
-        }
+        alarmsDialog_->refresh();
+        alarmsDialog_->show();
+        alarmsDialog_->raise();
+        alarmsDialog_->activateWindow();
     });
 
     recordingOptions_ = trends::RecordingOptions::load();
@@ -79,7 +77,14 @@ WindowProgram::WindowProgram(acquire::Acquisition& acquisition, record::Recordin
     });
 }
 
-void WindowProgram::armAlarms(alarms::AlarmOptions options) {
+void WindowProgram::nameBoard(const std::string& board, bool pickedByUser) {
+    const QString name = QString::fromStdString(board);
+    if (pickedByUser) form_->setWindowTitle(form_->windowTitle() + QStringLiteral(" \u2014 ") + name);
+    trends_->setWindowTitle(QStringLiteral("Trends \u2014 %1 \u2014 currentsense").arg(name));
+}
+
+void WindowProgram::armAlarms(alarms::AlarmOptions options, std::string path) {
+    alarmsPath_ = std::move(path);
     // Connected after feed(): an alarm sees the cycle in the session.
     alarms_ = std::make_unique<alarms::Monitor>(acquisition_, session_, options.settings);
     alarms_->arm(std::move(options.rules));
@@ -96,13 +101,18 @@ bool WindowProgram::loadAlarmsFile(const std::string& path, std::string& error) 
     }
     if (alarms_) {
         alarms_->arm(std::move(*load.rules));
+        alarmsPath_ = path;
     } else {
         alarms::AlarmOptions options;
         options.rules = std::move(*load.rules);
         options.settings.info = info_;
-        armAlarms(std::move(options));
+        armAlarms(std::move(options), path);
     }
     return true;
+}
+
+void WindowProgram::clearAlarms() {
+    if (alarms_) alarms_->arm({});
 }
 
 void WindowProgram::showAlarmEvent(const alarms::Event& event) {

@@ -27,6 +27,8 @@ class TrendWindow;
 
 namespace app {
 
+class AlarmsDialog;
+
 // The front panel with what grew around it: the window of the instrument,
 // the session its cycles feed (history, statistics, recording), the File
 // menu's recording items and the Trends window behind View, Trends…. Only
@@ -53,14 +55,25 @@ public:
     // Loaded once the board has identified itself and the defaults are in.
     void loadCalibrationAtStart(const record::Calibration& calibration);
     void openTrendsAtStart() { trendsAtStart_ = true; }
-    // --alarms: the rules and the capture's cycle counts.
-    void armAlarms(alarms::AlarmOptions options);
+    // --alarms: the rules of the file at `path` and the capture's cycle counts.
+    void armAlarms(alarms::AlarmOptions options, std::string path);
     // File, Alarms…: arms the rules of `path` in place of those armed. False
     // with `error` naming the file and the field: nothing changes then.
     bool loadAlarmsFile(const std::string& path, std::string& error);
+    // Disarms every rule; the file stays named, for a reload.
+    void clearAlarms();
+    // The file of the rules armed last, or "" before any.
+    const std::string& alarmsPath() const { return alarmsPath_; }
     // Null until rules are armed.
     const alarms::Monitor* alarms() const { return alarms_.get(); }
     QAction* alarmsItem() const { return alarmsItem_; }
+    // What File, Alarms… shows: created with the program, shown by the item.
+    AlarmsDialog& alarmsDialog() { return *alarmsDialog_; }
+
+    // Which board the windows drive (its serial number, port name or "sim").
+    // The Trends window's title always says; the main window's caption only
+    // when the user picked the board (--board), with several on one desk.
+    void nameBoard(const std::string& board, bool pickedByUser);
 
     // The load handler, then the window(s) shown.
     void start();
@@ -96,6 +109,8 @@ private:
     QAction* trendsItem_ = nullptr;
     QAction* alarmsItem_ = nullptr;
     std::unique_ptr<alarms::Monitor> alarms_;
+    std::string alarmsPath_;
+    AlarmsDialog* alarmsDialog_ = nullptr;  // owned by the window
     trends::RecordingOptions recordingOptions_;
     trends::RecordingLimits limits_;
     std::unique_ptr<record::Calibration> calibrationAtStart_;

@@ -1,11 +1,11 @@
 #include "headless/logger.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <utility>
 
 #include "acquire/acquisition.h"
 #include "acquire/session_feed.h"
+#include "headless/program_start.h"
 #include "headless/stop_signals.h"
 
 namespace headless {
@@ -25,9 +25,7 @@ Logger::Logger(acquire::Acquisition& acquisition, Settings settings, std::option
     session_.setErrorHandler([this](const std::string& message) { finish(kCannotRecord, message); });
     session_.setRotation(settings_.rotation);
     if (settings_.minFreeBytes > 0) {
-        session_.setDiskGuard(settings_.minFreeBytes, [](const std::string& message) {
-            std::fprintf(stderr, "currentsense: %s\n", message.c_str());
-        });
+        session_.setDiskGuard(settings_.minFreeBytes, [](const std::string& message) { printProblem(message); });
     }
     connect(&acquisition_, &acquire::Acquisition::cycleCompleted, this, [this](const record::Cycle& cycle) {
         if (!finished_) session_.add(cycle);

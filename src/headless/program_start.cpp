@@ -1,5 +1,7 @@
 #include "headless/program_start.h"
 
+#include <errno.h>  // program_invocation_short_name
+
 #include <QSysInfo>
 #include <cstdio>
 
@@ -38,7 +40,12 @@ int listAttached() {
 
 }  // namespace
 
-void printProblem(const std::string& line) { std::fprintf(stderr, "currentsense: %s\n", line.c_str()); }
+// The name the user typed, as every command-line tool starts its complaints:
+// currentsense-logger's own lines say so, and `currentsense --headless`,
+// which becomes the logger with its arguments, still says currentsense.
+void printProblem(const std::string& line) {
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, line.c_str());
+}
 
 std::optional<int> answerWithoutRunning(const core::CommandLine& options, const std::string& programName,
                                         core::UsageOf usage) {

@@ -56,6 +56,7 @@ TrendWindow::TrendWindow(record::Session& session, record::RecordingInfo info, Q
     layout->addWidget(splitter_, 1);
     // The run's events, under the table once there is one.
     events_ = new EventList(this);
+    marks_ = new EventMarks(*plots_, EventList::kRowsKept);
     layout->addWidget(events_);
     // The table's buttons share the bottom row with the recording's: the
     // height goes to plots and table.
@@ -237,13 +238,7 @@ void TrendWindow::askExportSpan() {
 }
 
 void TrendWindow::addEvent(const TrendEvent& event) {
-    if (event.marked) {
-        marks_.push_back(markEvent(*plots_, event));
-        if (marks_.size() > static_cast<std::size_t>(EventList::kRowsKept)) {
-            for (QCPAbstractItem* item : marks_.front()) plots_->removeItem(item);
-            marks_.pop_front();
-        }
-    }
+    if (event.marked) marks_->add(event);
     events_->add(event);
     throttle_->request();
 }

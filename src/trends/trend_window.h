@@ -67,6 +67,7 @@ public:
     // An event of the run: a line on the time axis and a row in the list.
     void addEvent(const TrendEvent& event);
     EventList& events() { return *events_; }
+    const EventMarks& marks() const { return *marks_; }
 
     void copyStatistics();
     void clearStatistics();
@@ -99,7 +100,7 @@ private:
     StatisticsTable* table_ = nullptr;
     RecordingBar* recordingBar_ = nullptr;
     EventList* events_ = nullptr;
-    std::deque<std::vector<QCPAbstractItem*>> marks_;  // of the events listed
+    EventMarks* marks_ = nullptr;  // of the events listed
     QSplitter* splitter_ = nullptr;
     QComboBox* spanBox_ = nullptr;
     QPushButton* followButton_ = nullptr;

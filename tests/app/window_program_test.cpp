@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -23,6 +24,8 @@
 #include <fstream>
 
 #include "acquire/acquisition.h"
+#include "alarms/monitor.h"
+#include "app/alarms_dialog.h"
 #include "app/window_program.h"
 #include "link/controller_link.h"
 #include "link/sim/board_model.h"
@@ -130,6 +133,29 @@ TEST_F(WindowProgramTest, TrendsItemFollowsTheProductPagesAndOpensTheWindow) {
 
 // The traces carry the model's loads for the chosen circuits only; a PAUSE
 // breaks them, and the statistics follow the session.
+// The main window's caption is the instrument's own unless the user picked
+// a board by its serial number; the Trends window always names the board.
+TEST_F(WindowProgramTest, TheCaptionNamesTheBoardOnlyWhenTheUserPickedOne) {
+    struct Case {
+        const char* board;
+        bool picked;
+        QString caption;
+        QString trendsTitle;
+    };
+    const Case cases[] = {
+        {"sim", false, "  CURRENT SENSE TECHNIQUES", QString::fromUtf8("Trends \u2014 sim \u2014 currentsense")},
+        {"pts/1", false, "  CURRENT SENSE TECHNIQUES", QString::fromUtf8("Trends \u2014 pts/1 \u2014 currentsense")},
+        {"FT4ABCD", true, QString::fromUtf8("  CURRENT SENSE TECHNIQUES \u2014 FT4ABCD"),
+         QString::fromUtf8("Trends \u2014 FT4ABCD \u2014 currentsense")},
+    };
+    for (const Case& c : cases) {
+        reopenWith({});
+        program->nameBoard(c.board, c.picked);
+        EXPECT_EQ(form().windowTitle().toStdString(), c.caption.toStdString());
+        EXPECT_EQ(program->trends().windowTitle().toStdString(), c.trendsTitle.toStdString());
+    }
+}
+
 TEST_F(WindowProgramTest, TrendsShowTheModelsLoadsThroughTheRealFeedWithAGapAtPause) {
     program->openTrendsAtStart();
     program->start();
@@ -223,6 +249,53 @@ TEST_F(WindowProgramTest, AlarmsFromAFileStopTheRunAsPauseDoes) {
         }
     }
     EXPECT_EQ(lines, 2);  // through the current plot and the voltage plot
+}
+
+// File, Alarms… shows the rules armed, each with its state and last event,
+// follows them while open, and clears and reloads them.
+TEST_F(WindowProgramTest, TheAlarmsDialogShowsEachRuleWithItsStateAndClearsAndReloadsThem) {
+    program->start();
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("rules.json").toStdString();
+    std::ofstream(path) << R"({"version": 1, "rules": [
+        {"name": "any current", "circuit": 1, "quantity": "current", "above": -1000},
+        {"name": "rail", "circuit": 1, "quantity": "voltage", "above": 1000, "below": -5, "for_cycles": 3}]})";
+    std::string error;
+    ASSERT_TRUE(program->loadAlarmsFile(path, error)) << error;
+    program->alarmsItem()->trigger();
+    app::AlarmsDialog& dialog = program->alarmsDialog();
+    ASSERT_TRUE(dialog.isVisible());
+    QTableWidget& table = dialog.table();
+    const auto row = [&table](int r) {
+        QStringList cells;
+        for (int c = 0; c < table.columnCount(); ++c) cells << table.item(r, c)->text();
+        return cells;
+    };
+    ASSERT_EQ(table.rowCount(), 2);
+    EXPECT_EQ(row(0), (QStringList{"any current", "1", "current", "above -1000", "armed", "none"}));
+    EXPECT_EQ(row(1), (QStringList{"rail", "1", "voltage", "outside -5 to 1000 for 3 cycles", "armed", "none"}));
+
+    startWith({1});
+    ASSERT_TRUE(processUntil([&] { return table.item(0, 4)->text() == "firing"; }));
+    const alarms::Event fired = program->alarms()->events().back();
+    EXPECT_EQ(row(0)[5].toStdString(),
+              "fired " + record::utcText(fired.utcMs) + " " + record::singleText(static_cast<float>(fired.value)));
+    EXPECT_EQ(row(1)[4], "armed");
+
+    auto* clear = dialog.findChild<QPushButton*>(QStringLiteral("clearAlarms"));
+    auto* reload = dialog.findChild<QPushButton*>(QStringLiteral("reloadAlarms"));
+    ASSERT_TRUE(clear && reload);
+    clear->click();
+    EXPECT_EQ(table.rowCount(), 0);
+    EXPECT_TRUE(program->alarms()->rules().empty());
+    EXPECT_FALSE(clear->isEnabled());
+    wait(100);  // cycles go on and fire nothing
+    EXPECT_EQ(program->alarms()->events().back().utcMs, fired.utcMs);
+
+    reload->click();
+    ASSERT_EQ(table.rowCount(), 2);
+    EXPECT_EQ(row(0)[4], "armed");  // states start afresh
+    EXPECT_EQ(program->alarmsPath(), path);
 }
 
 // The window takes --rotate and --min-free as the logger reads them; a bad

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -138,5 +139,31 @@ TEST(LoggerProgram, MapsTheMqttLibraryOnlyWhenAskedToPublish) {
         EXPECT_EQ(maps.find("libcrypto") != std::string::npos, c.mapped) << c.what;
         run.signal(SIGTERM);
         EXPECT_EQ(run.wait(), 0) << c.what << ": " << run.err();
+    }
+}
+
+// A complaint starts with the name the user typed: the logger program's own,
+// or currentsense's for `currentsense --headless`, which becomes the logger.
+// Usage errors come from the command line's checks and from the logger's own
+// reading of the values; the disk guard's line goes the same way.
+TEST(LoggerProgram, ItsLinesOnStandardErrorBeginWithTheNameItWasStartedBy) {
+    struct Case {
+        std::string program;
+        std::vector<std::string> args;
+        std::string line;
+    };
+    const Case cases[] = {
+        {CS_LOGGER, {"--frobnicate"}, "currentsense-logger: unknown argument '--frobnicate' (try --help)\n"},
+        {CS_LOGGER, {"--simulate", "--circuits", "9", "--record", "-"}, "currentsense-logger: "},
+        {CS_PROGRAM, {"--headless", "--simulate", "--circuits", "9", "--record", "-"}, "currentsense: "},
+    };
+    for (const Case& c : cases) {
+        ProgramRun run;
+        run.setProgram(c.program);
+        run.start(c.args);
+        EXPECT_EQ(run.wait(), 2) << c.program;
+        const std::string err = run.err();
+        EXPECT_EQ(err.substr(0, c.line.size()), c.line) << c.program;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     }
 }
