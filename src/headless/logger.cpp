@@ -5,7 +5,7 @@
 
 #include "acquire/acquisition.h"
 #include "acquire/session_feed.h"
-#include "headless/program_start.h"
+#include "headless/problem_line.h"
 #include "headless/stop_signals.h"
 
 namespace headless {

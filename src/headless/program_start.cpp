@@ -1,13 +1,12 @@
 #include "headless/program_start.h"
 
-#include <errno.h>  // program_invocation_short_name
-
 #include <QSysInfo>
 #include <cstdio>
 
 #include "acquire/acquisition.h"
 #include "alarms/event.h"
 #include "headless/logger.h"
+#include "headless/problem_line.h"
 #include "link/backends/board_claim.h"
 #include "link/backends/board_listing.h"
 #include "link/backends/serial_driver.h"
@@ -39,13 +38,6 @@ int listAttached() {
 }
 
 }  // namespace
-
-// The name the user typed, as every command-line tool starts its complaints:
-// currentsense-logger's own lines say so, and `currentsense --headless`,
-// which becomes the logger with its arguments, still says currentsense.
-void printProblem(const std::string& line) {
-    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, line.c_str());
-}
 
 std::optional<int> answerWithoutRunning(const core::CommandLine& options, const std::string& programName,
                                         core::UsageOf usage) {

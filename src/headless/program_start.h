@@ -10,6 +10,7 @@
 
 #include "alarms/alarm_options.h"
 #include "core/command_line.h"
+#include "headless/problem_line.h"
 #include "link/board_lock.h"
 #include "link/device.h"
 #include "publish/publish_settings.h"
@@ -35,9 +36,6 @@ namespace headless {
 
 // The status of a command line that cannot be used (a usage error).
 constexpr int kUsageError = 2;
-
-// One line on standard error, after the program's name.
-void printProblem(const std::string& line);
 
 // --help and --version print and end, a command line that does not read ends
 // with one line: their exit status. Nothing for a command line that runs.
