@@ -234,12 +234,6 @@ void Session::startedAnew(std::shared_ptr<const FilePlace> place, const std::str
     rotationFailure_.clear();
 }
 
-void Session::startRecording(int fd, const std::string& name, const RecordingInfo& info) {
-    stopRecording();
-    recorder_ = CsvRecorder::onDescriptor(fd, name, info);
-    startedAnew(nullptr, std::string(), info, ExistingFile::Refuse);
-}
-
 // The recorder stays, closed, for its figures until the next start.
 void Session::stopRecording() {
     const bool wasHolding = std::exchange(holding_, false);

@@ -81,8 +81,6 @@ public:
     // rotation and the disk guard set here apply whichever way it starts.
     bool startRecording(std::shared_ptr<const FilePlace> place, const std::string& name, const RecordingInfo& info,
                         ExistingFile existing, std::string& error);
-    // The same on a descriptor the caller keeps open.
-    void startRecording(int fd, const std::string& name, const RecordingInfo& info);
     void stopRecording();
     // Whether `path` is the file being recorded, by device and inode: a link
     // to it or another spelling of its name is the same file. Every save

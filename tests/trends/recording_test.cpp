@@ -58,6 +58,8 @@ TEST_F(RecordingTest, RecordAndStopDriveTheSessionsRecordingAndShowItsFigures) {
 TEST_F(RecordingTest, ARotatingRecordingShowsItsWholeAndItsCurrentFile) {
     QTemporaryDir dir;
     session.setRotation({record::Rotation::Kind::Size, 0, 1000});
+    // The first file named after the first cycle too: names in time order.
+    session.setClock([] { return makeCycle(0, {}).utc; });
     QString error;
     ASSERT_TRUE(window->recordingBar().startRecording(dir.filePath("run.csv"), record::ExistingFile::Refuse, error))
         << error.toStdString();
