@@ -65,7 +65,8 @@ void AddCycleRecording(benchmark::State& state) {
     }
     int64_t i = 0;
     for (auto _ : state) session.add(cycleNumber(i++));
-    state.counters["row_bytes"] = static_cast<double>(session.fileBytes()) / static_cast<double>(session.rowsWritten());
+    state.counters["row_bytes"] =
+        static_cast<double>(session.recordingFigures().bytes) / static_cast<double>(session.rowsWritten());
     session.stopRecording();
     std::filesystem::remove(path);
 }

@@ -37,8 +37,11 @@ std::string writeCapture(const Capture& capture) {
     const std::unique_ptr<record::CsvRecorder> recorder =
         record::CsvRecorder::create(capture.path, capture.info, record::ExistingFile::Refuse, error);
     if (!recorder) return error;
-    for (const record::Sample& sample : capture.samples) {
-        if (!recorder->add(sample, capture.calibration)) return recorder->error();
+    for (std::size_t i = 0; i < capture.samples.size(); ++i) {
+        if (!recorder->add(capture.samples[i], capture.calibration)) return recorder->error();
+        if (i == capture.eventIndex && !capture.eventNote.empty() && !recorder->addNote(capture.eventNote)) {
+            return recorder->error();
+        }
     }
     recorder->close();
     return {};

@@ -23,11 +23,16 @@ struct Capture {
     std::string path;
     std::string ruleName;
     std::vector<record::Sample> samples;
+    // The event's own cycle among the samples, and the "#" line that
+    // follows its row (as in the recording).
+    std::size_t eventIndex = 0;
+    std::string eventNote;
     record::Calibration calibration;
     record::RecordingInfo info;
 };
 
-// Writes the capture in the recording format, refusing to replace a file.
+// Writes the capture in the recording format, refusing to replace a file,
+// with the event's line after its row.
 // Empty on success, else the reason.
 std::string writeCapture(const Capture& capture);
 

@@ -57,7 +57,7 @@ void Monitor::act(const Transition& t, const record::Cycle& cycle) {
     if (!t.fired) return;
     anyFired_ = true;
     if (rule.has(kRecord)) startRecording(t.rule, event.utcMs);
-    if (rule.has(kCapture)) startCapture(t.rule, cycle);
+    if (rule.has(kCapture)) startCapture(t.rule, cycle, eventText(event));
     if (rule.has(kCommand)) {
         // After the collect step: starting a process is no business of it.
         QMetaObject::invokeMethod(
@@ -90,7 +90,7 @@ void Monitor::note(std::size_t rule, int64_t utcMs, std::string text) {
 }
 
 // The event's cycle is the history's newest: the pre cycles lie before it.
-void Monitor::startCapture(std::size_t rule, const record::Cycle& cycle) {
+void Monitor::startCapture(std::size_t rule, const record::Cycle& cycle, std::string eventNote) {
     const record::History& history = session_.history();
     Collecting c;
     c.postLeft = settings_.postCycles;
@@ -103,6 +103,8 @@ void Monitor::startCapture(std::size_t rule, const record::Cycle& cycle) {
     const std::size_t take = std::min(held, settings_.preCycles + 1);
     c.capture.samples.reserve(take + settings_.postCycles);
     for (std::size_t i = held - take; i < held; ++i) c.capture.samples.push_back(history.at(i));
+    c.capture.eventIndex = take - 1;
+    c.capture.eventNote = std::move(eventNote);
     if (c.postLeft == 0) {
         submit(std::move(c.capture));
         return;

@@ -91,7 +91,7 @@ private:
     void act(const Transition& transition, const record::Cycle& cycle);
     void addEvent(Event event);
     void note(std::size_t rule, int64_t utcMs, std::string text);
-    void startCapture(std::size_t rule, const record::Cycle& cycle);
+    void startCapture(std::size_t rule, const record::Cycle& cycle, std::string eventNote);
     void feedCaptures(const record::Cycle& cycle);
     void submit(Capture capture);
     void writeHandedOver();

@@ -244,6 +244,10 @@ RulesLoad parseRules(std::string_view bytes) {
     std::string why;
     const std::optional<QJsonObject> object = record::readJsonObject(bytes, kRulesFileLimit, "rules file", why);
     if (!object) return failed(why);
+    if (const std::optional<record::RepeatedKey> repeated = record::firstRepeatedKey(bytes)) {
+        return failed("line " + std::to_string(repeated->line) + ": \"" + shown(QString::fromStdString(repeated->key)) +
+                      "\" given twice in one object");
+    }
     const QJsonObject& root = *object;
     const QJsonValue format = root.value(QStringLiteral("format"));
     if (!format.isUndefined() && format.toString().toStdString() != kRulesFormat) {

@@ -61,7 +61,7 @@ int runLogger(int argc, char** argv, const core::CommandLine& options, Startup s
         return status;
     }
     const record::Session& session = logger.session();
-    const RecordingFigures recording{session.rowsWritten(), session.fileName(), session.elapsedSeconds()};
+    const record::RecordingFigures recording = session.recordingFigures();
     // Circuits a remote client chose count as much as those of --circuits.
     uint8_t circuits = settings->circuits;
     for (int n = 1; n <= measure::kCircuitCount; ++n) {

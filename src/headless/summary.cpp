@@ -25,14 +25,19 @@ void appendQuantity(std::ostringstream& out, const char* name, const char* unit,
 
 }  // namespace
 
-std::string summaryText(const record::Statistics& statistics, uint8_t circuits, const RecordingFigures& recording) {
+std::string summaryText(const record::Statistics& statistics, uint8_t circuits,
+                        const record::RecordingFigures& recording) {
     std::ostringstream out = numberStream();
     // A logger under remote control may have recorded nothing at all.
     if (recording.fileName.empty()) {
         out << "nothing recorded\n";
     } else {
-        out << recording.rows << (recording.rows == 1 ? " row" : " rows") << " recorded to " << recording.fileName
-            << " (" << std::fixed << std::setprecision(1) << recording.seconds << " s from the first to the last)\n";
+        out << recording.rows << (recording.rows == 1 ? " row" : " rows") << " recorded to ";
+        if (recording.files > 1) out << recording.files << " files, the last ";
+        out << recording.fileName << " (" << std::fixed << std::setprecision(1) << recording.seconds
+            << " s from the first to the last";
+        if (recording.files > 1) out << ", " << recording.bytes << " bytes in all";
+        out << ")\n";
     }
     out << std::defaultfloat << std::setprecision(6);
     for (int n = 1; n <= measure::kCircuitCount; ++n) {

@@ -54,36 +54,32 @@ bool circuitDiffers(const Calibration& a, const Calibration& b, std::size_t i) {
            a.currentOffset[i] != b.currentOffset[i] || a.voltageOffset[i] != b.voltageOffset[i];
 }
 
-int openFile(const std::string& path, int flags) {
-    int fd;
-    do {
-        fd = ::open(path.c_str(), flags, 0666);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
 }  // namespace
 
 std::unique_ptr<CsvRecorder> CsvRecorder::create(const std::string& path, const RecordingInfo& info,
                                                  ExistingFile existing, std::string& error) {
     if (path == "-") return onDescriptor(STDOUT_FILENO, "standard output", info);
-    if (path.empty()) {
+    return create(localFiles(), path, info, existing, error);
+}
+
+std::unique_ptr<CsvRecorder> CsvRecorder::create(std::shared_ptr<const FilePlace> place, const std::string& name,
+                                                 const RecordingInfo& info, ExistingFile existing, std::string& error) {
+    if (name.empty()) {
         error = "No file name given for the recording.";
         return nullptr;
     }
-    const int flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC;
-    // Created exclusively first: only a file this recorder made is removed
-    // again when no row reaches it.
-    int fd = openFile(path, flags | O_EXCL);
-    bool created = fd >= 0;
-    if (fd < 0 && errno == EEXIST && existing == ExistingFile::Replace) fd = openFile(path, flags | O_TRUNC);
+    bool created = false;
+    std::string why;
+    const int fd = place->open(name, existing, created, why);
+    const std::string shown = place->shownName(name);
     if (fd < 0) {
-        const int e = errno;
-        error = e == EEXIST ? "Cannot record to " + path + ": the file already exists."
-                            : "Cannot record to " + path + ": " + systemMessage(e) + ".";
+        error = "Cannot record to " + shown + ": " + why + ".";
         return nullptr;
     }
-    return std::unique_ptr<CsvRecorder>(new CsvRecorder(fd, true, created, path, info));
+    std::unique_ptr<CsvRecorder> recorder(new CsvRecorder(fd, true, created, shown, info));
+    recorder->place_ = std::move(place);
+    recorder->placeName_ = name;
+    return recorder;
 }
 
 std::unique_ptr<CsvRecorder> CsvRecorder::onDescriptor(int fd, std::string name, const RecordingInfo& info) {
@@ -124,9 +120,9 @@ void CsvRecorder::close() {
 // A file with no row holds no readings; left behind it would only make the
 // next attempt under the same name refuse to replace it.
 void CsvRecorder::removeIfEmpty() {
-    if (!created_ || rows_ > 0) return;
+    if (!created_ || rows_ > 0 || !place_) return;
     // Only while the name still leads to this very file.
-    if (isFile(name_)) ::unlink(name_.c_str());
+    place_->removeIfSame(placeName_, fd_);
 }
 
 bool CsvRecorder::isFile(const std::string& path) const {
@@ -153,7 +149,7 @@ bool CsvRecorder::addRunEvent(RunEvent event, int64_t utcMs) {
 
 bool CsvRecorder::add(const Cycle& cycle) {
     if (failed_ || fd_ < 0) return false;
-    if (rows_ == 0) steadyOrigin_ = cycle.steady;
+    if (rows_ == 0 && !originCarried_) steadyOrigin_ = cycle.steady;
     Row row;
     row.utcMs = utcMilliseconds(cycle.utc);
     row.elapsed = std::chrono::duration<double>(cycle.steady - steadyOrigin_).count();
@@ -167,6 +163,12 @@ bool CsvRecorder::add(const Cycle& cycle) {
         if (load.voltageMissing) row.voltageMissing |= bit;
     }
     return addRow(row, cycle.calibration);
+}
+
+void CsvRecorder::continueElapsedOf(const CsvRecorder& earlier) {
+    if (earlier.rows_ == 0 && !earlier.originCarried_) return;
+    steadyOrigin_ = earlier.steadyOrigin_;
+    originCarried_ = true;
 }
 
 bool CsvRecorder::add(const Sample& sample, const Calibration& calibration) {

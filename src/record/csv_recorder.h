@@ -11,6 +11,7 @@
 #include "measure/circuits.h"
 #include "record/calibration.h"
 #include "record/cycle.h"
+#include "record/file_place.h"
 #include "record/history.h"
 #include "record/run_event.h"
 
@@ -21,9 +22,6 @@ namespace record {
 struct RecordingInfo {
     std::string link;
 };
-
-// Whether a recording may take the place of a file that is already there.
-enum class ExistingFile { Refuse, Replace };
 
 // A recording in CSV: UTF-8, "\n" line ends, the point as decimal separator
 // whatever the locale.
@@ -40,7 +38,8 @@ enum class ExistingFile { Refuse, Replace };
 // The recording starts with its first row: that row's cycle fixes the
 // header's start time and calibration, and its chosen circuits are the
 // recorded columns. elapsed_s counts from it (on the steady clock for
-// cycles, from the UTC times for exported samples).
+// cycles, from the UTC times for exported samples), or from the first row of
+// the recording a file continues (see continueElapsedOf).
 //
 // Later cycles keep those columns. Where a cycle's choice differs (a RESET
 // and a new choice during the recording) a "#" line says so before its row;
@@ -72,6 +71,10 @@ public:
     // when it cannot be opened.
     static std::unique_ptr<CsvRecorder> create(const std::string& path, const RecordingInfo& info,
                                                ExistingFile existing, std::string& error);
+    // The same for `name` in `place`, which also removes the file again when
+    // no row reaches it.
+    static std::unique_ptr<CsvRecorder> create(std::shared_ptr<const FilePlace> place, const std::string& name,
+                                               const RecordingInfo& info, ExistingFile existing, std::string& error);
     // Writes to a descriptor the caller opened and keeps: it is not closed.
     static std::unique_ptr<CsvRecorder> onDescriptor(int fd, std::string name, const RecordingInfo& info);
 
@@ -80,6 +83,10 @@ public:
     CsvRecorder& operator=(const CsvRecorder&) = delete;
 
     bool add(const Cycle& cycle);
+    // The elapsed_s of this file's cycles go on counting from the first row
+    // of `earlier` (the file of the same recording before this one), so that
+    // each row's elapsed_s is the time since the recording began.
+    void continueElapsedOf(const CsvRecorder& earlier);
     // A sample taken from history (export of a span) with the calibration
     // the caller knows was in force; samples carry none of their own.
     bool add(const Sample& sample, const Calibration& calibration);
@@ -151,6 +158,8 @@ private:
     ino_t inode_ = 0;
     uint64_t rowStart_ = 0;  // where the text being committed begins in the file
     std::string name_;
+    std::shared_ptr<const FilePlace> place_;  // where a created file is removed again
+    std::string placeName_;                   // its name there
     RecordingInfo info_;
     std::string pending_;  // the text of one row and its notes, reused
     bool held_ = false;
@@ -162,6 +171,7 @@ private:
     uint8_t lastChosen_ = 0;
     Calibration lastCalibration_;
     std::chrono::steady_clock::time_point steadyOrigin_{};
+    bool originCarried_ = false;
     int64_t utcOriginMs_ = 0;
     bool failed_ = false;
     std::string error_;

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <set>
+#include <vector>
 
 namespace record {
 
@@ -25,6 +27,47 @@ std::optional<QJsonObject> readJsonObject(std::string_view bytes, std::size_t li
         return std::nullopt;
     }
     return doc.object();
+}
+
+namespace {
+
+struct Level {
+    bool object = false;
+    bool expectingKey = false;
+    std::set<std::string_view> keys;
+};
+
+}  // namespace
+
+std::optional<RepeatedKey> firstRepeatedKey(std::string_view json) {
+    std::vector<Level> levels;
+    std::size_t line = 1;
+    for (std::size_t i = 0; i < json.size(); ++i) {
+        const char c = json[i];
+        if (c == '\n') {
+            ++line;
+        } else if (c == '{' || c == '[') {
+            levels.push_back(Level{c == '{', c == '{', {}});
+        } else if ((c == '}' || c == ']') && !levels.empty()) {
+            levels.pop_back();
+        } else if (c == ',' && !levels.empty()) {
+            levels.back().expectingKey = levels.back().object;
+        } else if (c == '"') {
+            const std::size_t keyLine = line;
+            const std::size_t begin = i + 1;
+            for (++i; i < json.size() && json[i] != '"'; ++i) {
+                if (json[i] == '\\')
+                    ++i;
+                else if (json[i] == '\n')
+                    ++line;
+            }
+            if (levels.empty() || !levels.back().expectingKey) continue;
+            levels.back().expectingKey = false;
+            const std::string_view key = json.substr(begin, i - begin);
+            if (!levels.back().keys.insert(key).second) return RepeatedKey{std::string(key), keyLine};
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace record

@@ -16,4 +16,14 @@ namespace record {
 std::optional<QJsonObject> readJsonObject(std::string_view bytes, std::size_t limit, const std::string& kind,
                                           std::string& error);
 
+// A key given twice in one object: JSON readers keep one of the two values
+// without a word, so a file of ours refuses it. The key as written between
+// its quotes, and the line of its second time (from 1).
+struct RepeatedKey {
+    std::string key;
+    std::size_t line = 0;
+};
+// The first such key of `json`, which must have been read as JSON already.
+std::optional<RepeatedKey> firstRepeatedKey(std::string_view json);
+
 }  // namespace record

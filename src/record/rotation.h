@@ -9,9 +9,10 @@ namespace record {
 
 // When a recording goes on in a new file: at each boundary of a period on
 // the UTC clock (every full hour for 1h, at midnight UTC for 1d), or before a
-// row once the file holds `bytes`. Each file is a whole recording of its own,
-// named "<name>-<UTC start>.csv" after the recording's name without ".csv"
-// and the time of its first row.
+// row once the file holds `bytes`. Each file is a whole recording of its own
+// (header block and all, its elapsed_s counting on from the recording's first
+// row), named "<name>-<UTC start>.csv" after the recording's name without
+// ".csv" and the time of its first row.
 struct Rotation {
     enum class Kind { None, Period, Size };
     Kind kind = Kind::None;

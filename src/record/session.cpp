@@ -19,10 +19,25 @@ void Session::add(const Cycle& cycle) {
     calibrations_.note(history_.newest().utcSeconds, cycle.calibration);
     calibrations_.forgetBefore(history_.at(0).utcSeconds);
     statistics_.add(cycle);
-    if (!active_ || !rotateIfDue(cycle) || !guardAllows()) {
+    if (!active_ || !guardAllows(cycle)) {
         watch(cycle);
         return;
     }
+    // The file due takes its first row before the watcher's lines, on their
+    // own writes after it: only a file that holds a row is pointed to.
+    if (rotationDue(cycle) && rotate(cycle)) {
+        watch(cycle);
+        return;
+    }
+    record(cycle);
+    if (rotationFailure_.empty() || !active_) return;
+    // The cycle went to the earlier file; the recording cannot go on.
+    recorder_->close();
+    fail(std::exchange(rotationFailure_, std::string()) + " That cycle is the last row of " + recorder_->name() + ".");
+}
+
+// The cycle's row held for the lines the watcher adds, and written with them.
+void Session::record(const Cycle& cycle) {
     recorder_->hold();
     holding_ = true;
     // Held, only a first row's header can fail here.
@@ -65,30 +80,54 @@ void Session::fail(const std::string& message) {
 
 // A cycle at or past the boundary opens the next file and goes there, so
 // that each cycle is in exactly one file.
-bool Session::rotateIfDue(const Cycle& cycle) {
-    if (rotation_.kind == Rotation::Kind::None || base_.empty()) return true;
+bool Session::rotationDue(const Cycle& cycle) {
+    if (rotation_.kind == Rotation::Kind::None || base_.empty()) return false;
     const int64_t utcMs = utcMilliseconds(cycle.utc);
     if (recorder_->rows() == 0) {
         if (rotation_.kind == Rotation::Kind::Period) boundaryMs_ = nextBoundary(utcMs, rotation_.periodMs);
-        return true;
-    }
-    const bool due =
-        rotation_.kind == Rotation::Kind::Period ? utcMs >= boundaryMs_ : recorder_->bytes() >= rotation_.bytes;
-    if (!due) return true;
-    const std::string next = rotatedFileName(base_, utcMs);
-    std::string error;
-    std::unique_ptr<CsvRecorder> recorder = CsvRecorder::create(next, info_, existing_, error);
-    if (!recorder) {
-        recorder_->close();
-        fail(error);
         return false;
     }
-    recorder_->addNote("continued in " + next);
+    return rotation_.kind == Rotation::Kind::Period ? utcMs >= boundaryMs_ : recorder_->bytes() >= rotation_.bytes;
+}
+
+// False, with rotationFailure_ naming the cycle, when the next file cannot
+// be made or cannot take the cycle's row (a full disk lets a file be created
+// but not written): the earlier file then goes on to take that row.
+bool Session::rotate(const Cycle& cycle) {
+    const int64_t utcMs = utcMilliseconds(cycle.utc);
+    std::string error;
+    std::unique_ptr<CsvRecorder> next =
+        CsvRecorder::create(place_, rotatedFileName(base_, utcMs), info_, existing_, error);
+    if (next) {
+        next->continueElapsedOf(*recorder_);
+        // A file that failed its first row is removed again as it closes.
+        if (!next->add(cycle)) error = next->error();
+    }
+    if (!next || next->failed()) {
+        rotationFailure_ =
+            error + " The recording could not go on in a new file from the cycle of " + utcText(utcMs) + ".";
+        return false;
+    }
+    recorder_->addNote("continued in " + next->name());
     recorder_->close();
     rowsBefore_ += recorder_->rows();
-    recorder_ = std::move(recorder);
+    bytesBefore_ += recorder_->bytes();
+    ++filesBefore_;
+    recorder_ = std::move(next);
     if (rotation_.kind == Rotation::Kind::Period) boundaryMs_ = nextBoundary(utcMs, rotation_.periodMs);
     return true;
+}
+
+RecordingFigures Session::recordingFigures() const {
+    RecordingFigures figures;
+    if (!recorder_) return figures;
+    figures.files = filesBefore_ + 1;
+    figures.rows = rowsBefore_ + recorder_->rows();
+    figures.bytes = bytesBefore_ + recorder_->bytes();
+    // The files of one recording count elapsed_s from its first row.
+    figures.seconds = recorder_->elapsedSeconds();
+    figures.fileName = recorder_->name();
+    return figures;
 }
 
 namespace {
@@ -115,7 +154,7 @@ void Session::setDiskGuard(uint64_t minFreeBytes, ErrorHandler handler, FreeSpac
     freeSpace_ = probe ? std::move(probe) : FreeSpaceProbe(statvfsFreeBytes);
 }
 
-bool Session::guardAllows() {
+bool Session::guardAllows(const Cycle& cycle) {
     if (minFree_ == 0 || base_.empty()) return true;
     const std::optional<uint64_t> left = freeSpace_(recorder_->name());
     if (!left || *left >= minFree_) return true;
@@ -123,7 +162,8 @@ bool Session::guardAllows() {
     active_ = false;
     const std::string message = "Recording to " + recorder_->name() + " stopped: its file system has " +
                                 sizeText(*left) + " left, under the " + sizeText(minFree_) +
-                                " kept free. Acquisition goes on.";
+                                " kept free; the cycle of " + utcText(utcMilliseconds(cycle.utc)) +
+                                " and those after it are not in it. Acquisition goes on.";
     if (onGuard_) onGuard_(message);
     return false;
 }
@@ -142,7 +182,10 @@ void Session::runEvent(RunEvent event, std::chrono::system_clock::time_point whe
 void Session::recordingFailed() {
     active_ = false;
     // A copy: the handler may well start a new recording.
-    const std::string message = recorder_->error();
+    std::string message = recorder_->error();
+    if (!rotationFailure_.empty()) {
+        message = std::exchange(rotationFailure_, std::string()) + " " + message + " That cycle is in neither file.";
+    }
     if (onError_) onError_(message);
 }
 
@@ -154,31 +197,41 @@ std::string Session::recordingInUseMessage(const std::string& path) {
 
 bool Session::startRecording(const std::string& path, const RecordingInfo& info, ExistingFile existing,
                              std::string& error) {
-    if (isRecordingTo(path)) {
-        error = recordingInUseMessage(path);
-        return false;
-    }
+    if (path != "-") return startRecording(localFiles(), path, info, existing, error);
     stopRecording();
-    const bool rotating = rotation_.kind != Rotation::Kind::None && path != "-";
-    const auto now = clock_ ? clock_() : std::chrono::system_clock::now();
-    const std::string name = rotating ? rotatedFileName(path, utcMilliseconds(now)) : path;
-    std::unique_ptr<CsvRecorder> recorder = CsvRecorder::create(name, info, existing, error);
-    if (!recorder) return false;
-    recorder_ = std::move(recorder);
-    active_ = true;
-    base_ = path == "-" ? std::string() : path;
-    info_ = info;
-    existing_ = existing;
-    rowsBefore_ = 0;
+    recorder_ = CsvRecorder::create(path, info, existing, error);
+    startedAnew(nullptr, std::string(), info, existing);
     return true;
 }
 
-void Session::startRecording(int fd, const std::string& name, const RecordingInfo& info) {
+bool Session::startRecording(std::shared_ptr<const FilePlace> place, const std::string& name, const RecordingInfo& info,
+                             ExistingFile existing, std::string& error) {
+    if (isRecordingTo(place->shownName(name))) {
+        error = recordingInUseMessage(place->shownName(name));
+        return false;
+    }
     stopRecording();
-    recorder_ = CsvRecorder::onDescriptor(fd, name, info);
+    const bool rotating = rotation_.kind != Rotation::Kind::None;
+    const auto now = clock_ ? clock_() : std::chrono::system_clock::now();
+    const std::string first = rotating ? rotatedFileName(name, utcMilliseconds(now)) : name;
+    std::unique_ptr<CsvRecorder> recorder = CsvRecorder::create(place, first, info, existing, error);
+    if (!recorder) return false;
+    recorder_ = std::move(recorder);
+    startedAnew(std::move(place), name, info, existing);
+    return true;
+}
+
+void Session::startedAnew(std::shared_ptr<const FilePlace> place, const std::string& base, const RecordingInfo& info,
+                          ExistingFile existing) {
     active_ = true;
-    base_.clear();
+    place_ = std::move(place);
+    base_ = base;
+    info_ = info;
+    existing_ = existing;
     rowsBefore_ = 0;
+    bytesBefore_ = 0;
+    filesBefore_ = 0;
+    rotationFailure_.clear();
 }
 
 // The recorder stays, closed, for its figures until the next start.

@@ -18,6 +18,15 @@
 
 namespace record {
 
+// What a recording holds over all its files (a rotating one has several).
+struct RecordingFigures {
+    uint64_t files = 0;
+    uint64_t rows = 0;
+    uint64_t bytes = 0;
+    double seconds = 0;    // from its first row to its last
+    std::string fileName;  // the file written now, or last; "standard output" for "-"
+};
+
 // Where the cycles of one program go: history, statistics and, while the
 // user records, a CSV file. One owner (main() hands it to the window or the
 // headless logger); the window's thread only.
@@ -68,8 +77,10 @@ public:
     // `error` set when the file cannot be created, or when `path` is the
     // file being recorded (that recording then goes on untouched).
     bool startRecording(const std::string& path, const RecordingInfo& info, ExistingFile existing, std::string& error);
-    // The same on a descriptor the caller keeps open.
-    void startRecording(int fd, const std::string& name, const RecordingInfo& info);
+    // The same for `name` in `place` (a remote client's folder, say): the
+    // rotation and the disk guard set here apply whichever way it starts.
+    bool startRecording(std::shared_ptr<const FilePlace> place, const std::string& name, const RecordingInfo& info,
+                        ExistingFile existing, std::string& error);
     void stopRecording();
     // Whether `path` is the file being recorded, by device and inode: a link
     // to it or another spelling of its name is the same file. Every save
@@ -86,7 +97,8 @@ public:
     // others are named after their first cycle).
     using Clock = std::function<std::chrono::system_clock::time_point()>;
     void setClock(Clock clock) { clock_ = std::move(clock); }
-    // Before each row: a recording stops, with `handler` told why, when its
+    // Before each row: a recording stops, with `handler` told why (and from
+    // which cycle on nothing was written), when its
     // file system has less than `minFreeBytes` left; acquisition goes on.
     // The probe gives the free bytes of the file system of a path (none when
     // it cannot tell); the default asks statvfs.
@@ -98,21 +110,25 @@ public:
     bool recording() const { return active_; }
     // Over all the files of a rotating recording.
     uint64_t rowsWritten() const { return rowsBefore_ + (recorder_ ? recorder_->rows() : 0); }
-    uint64_t fileBytes() const { return recorder_ ? recorder_->bytes() : 0; }
-    double elapsedSeconds() const { return recorder_ ? recorder_->elapsedSeconds() : 0; }
+    RecordingFigures recordingFigures() const;
+    // The file written now, or last.
     std::string fileName() const { return recorder_ ? recorder_->name() : std::string(); }
     // The message of a recording that failed, empty otherwise.
     std::string recordingError() const { return recorder_ ? recorder_->error() : std::string(); }
 
 private:
     void recordingFailed();
+    void startedAnew(std::shared_ptr<const FilePlace> place, const std::string& base, const RecordingInfo& info,
+                     ExistingFile existing);
     void watch(const Cycle& cycle);
 
     History history_;
     CalibrationTimeline calibrations_;
     Statistics statistics_;
-    bool rotateIfDue(const Cycle& cycle);
-    bool guardAllows();
+    bool rotationDue(const Cycle& cycle);
+    bool rotate(const Cycle& cycle);
+    void record(const Cycle& cycle);
+    bool guardAllows(const Cycle& cycle);
     void fail(const std::string& message);
 
     std::unique_ptr<CsvRecorder> recorder_;
@@ -120,11 +136,18 @@ private:
     ErrorHandler onError_;
     Rotation rotation_;
     Clock clock_;
-    std::string base_;  // the path a rotating recording was started with
+    std::shared_ptr<const FilePlace> place_;
+    std::string base_;  // the name a rotating recording was started with
     RecordingInfo info_;
     ExistingFile existing_ = ExistingFile::Refuse;
     int64_t boundaryMs_ = 0;
-    uint64_t rowsBefore_ = 0;  // in the earlier files of a rotating recording
+    // In the earlier files of a rotating recording.
+    uint64_t rowsBefore_ = 0;
+    uint64_t bytesBefore_ = 0;
+    uint64_t filesBefore_ = 0;
+    // Why the file due could not take its first cycle, which then went to
+    // the file before it (or, should that fail too, to neither).
+    std::string rotationFailure_;
     uint64_t minFree_ = 0;
     ErrorHandler onGuard_;
     std::deque<std::string> notes_;

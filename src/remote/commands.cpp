@@ -20,17 +20,12 @@ struct Commands::Context {
     Instrument& instrument;
     FileFolder folder;
     std::string version;
-    std::string recordName;  // RECord:FILE, for the next recording
-    int recordFd = -1;       // the file of a recording started here
+    std::string recordName;         // RECord:FILE, for the next recording
+    bool recordingStarted = false;  // here, and not stopped here since
     // The first cycle of the run FETCh:CYCLe? counts elapsed_s from.
     bool haveOrigin = false;
     uint32_t originRun = 0;
     std::chrono::steady_clock::time_point origin{};
-
-    void closeRecordFile() {
-        if (recordFd >= 0) ::close(recordFd);
-        recordFd = -1;
-    }
 };
 
 struct Commands::Call {
@@ -260,17 +255,18 @@ Outcome recordState(Context& c, const Call& call) {
     Instrument& i = c.instrument;
     if (!on) {
         i.stopRecording();
-        c.closeRecordFile();
+        c.recordingStarted = false;
         return done();
     }
     if (i.recording()) return fail(kSettingsConflict, "already recording");
     if (c.recordName.empty()) return fail(kSettingsConflict, "no file named (RECord:FILE)");
     std::string why;
-    const int fd = c.folder.createNew(c.recordName, why);
-    if (fd < 0) return fail(kIllegalParameterValue, c.recordName + ": " + why);
-    c.closeRecordFile();
-    c.recordFd = fd;
-    i.startRecording(fd, c.recordName);
+    // The folder makes every file of the recording, the later ones of a
+    // rotation too.
+    if (!i.startRecording(std::make_shared<FileFolder>(c.folder), c.recordName, why)) {
+        return fail(kIllegalParameterValue, why);
+    }
+    c.recordingStarted = true;
     return done();
 }
 
@@ -379,10 +375,9 @@ Commands::Commands(Instrument& instrument, FileFolder folder, std::string versio
     }
 }
 
-// A recording started here writes to a file opened here: it ends first.
+// A recording started here ends with the remote control.
 Commands::~Commands() {
-    if (context_->recordFd >= 0 && context_->instrument.recording()) context_->instrument.stopRecording();
-    context_->closeRecordFile();
+    if (context_->recordingStarted && context_->instrument.recording()) context_->instrument.stopRecording();
 }
 
 const Commands::Entry* Commands::find(const Command& command, int& suffix, bool& otherForm) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "acquire/acquisition.h"
 #include "record/calibration.h"
 #include "record/cycle.h"
+#include "record/file_place.h"
 #include "record/statistics.h"
 
 namespace remote {
@@ -39,8 +41,11 @@ public:
     virtual const record::Statistics& statistics() const = 0;
     virtual void clearStatistics() = 0;
 
-    // Records to `fd`, which the caller opened and closes after stopRecording().
-    virtual void startRecording(int fd, const std::string& name) = 0;
+    // Records to a new file `name` in `place`, with the rotation and disk
+    // guard of the program's recordings. False with `error` when the file
+    // cannot be made.
+    virtual bool startRecording(std::shared_ptr<const record::FilePlace> place, const std::string& name,
+                                std::string& error) = 0;
     virtual void stopRecording() = 0;
     virtual bool recording() const = 0;
     virtual uint64_t rowsWritten() const = 0;

@@ -24,7 +24,10 @@ const std::optional<record::Cycle>& RunInstrument::lastCycle() const { return ac
 const record::Statistics& RunInstrument::statistics() const { return session_.statistics(); }
 void RunInstrument::clearStatistics() { session_.clearStatistics(); }
 
-void RunInstrument::startRecording(int fd, const std::string& name) { session_.startRecording(fd, name, info_); }
+bool RunInstrument::startRecording(std::shared_ptr<const record::FilePlace> place, const std::string& name,
+                                   std::string& error) {
+    return session_.startRecording(std::move(place), name, info_, record::ExistingFile::Refuse, error);
+}
 void RunInstrument::stopRecording() { session_.stopRecording(); }
 bool RunInstrument::recording() const { return session_.recording(); }
 uint64_t RunInstrument::rowsWritten() const { return session_.rowsWritten(); }

@@ -33,7 +33,8 @@ public:
     const record::Statistics& statistics() const override;
     void clearStatistics() override;
 
-    void startRecording(int fd, const std::string& name) override;
+    bool startRecording(std::shared_ptr<const record::FilePlace> place, const std::string& name,
+                        std::string& error) override;
     void stopRecording() override;
     bool recording() const override;
     uint64_t rowsWritten() const override;

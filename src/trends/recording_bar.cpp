@@ -61,11 +61,14 @@ void RecordingBar::stopRecording() {
     refresh();
 }
 
+// The whole recording (all the files of a rotating one) and the file it
+// writes now.
 QString RecordingBar::statusText() const {
-    const QString name = QFileInfo(QString::fromStdString(session_.fileName())).fileName();
-    const QString figures = tr("%1 rows, %2, %3")
-                                .arg(session_.rowsWritten())
-                                .arg(durationText(session_.elapsedSeconds()), byteSizeText(session_.fileBytes()));
+    const record::RecordingFigures recorded = session_.recordingFigures();
+    const QString name = QFileInfo(QString::fromStdString(recorded.fileName)).fileName();
+    const QString rows = recorded.files > 1 ? tr("%1 rows in %2 files").arg(recorded.rows).arg(recorded.files)
+                                            : tr("%1 rows").arg(recorded.rows);
+    const QString figures = tr("%1, %2, %3").arg(rows, durationText(recorded.seconds), byteSizeText(recorded.bytes));
     if (session_.recording()) return tr("Recording to %1: %2").arg(name, figures);
     if (!stopReason_.isEmpty()) return stopReason_;
     if (!session_.recordingError().empty()) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+#include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,7 +12,9 @@
 #include "link/sim/simulated_driver.h"
 #include "measure/reading_code.h"
 #include "process_until.h"
+#include "record/csv_reader.h"
 #include "record/cycle_assembler.h"
+#include "record/session.h"
 
 namespace {
 
@@ -17,10 +22,10 @@ constexpr double kBoardSeconds = 20.0;  // the board's frozen clock
 constexpr uint8_t kAllCircuits = 0x3F;
 
 // The panel state as it would be after every input had been read exactly from
-// the noiseless model: the loads a recording must show.
-core::PanelState modelState() {
+// the noiseless model at `boardSeconds`: the loads a recording must show.
+core::PanelState modelState(double boardSeconds = kBoardSeconds) {
     using boardlink::sim::BoardModel;
-    const auto in = BoardModel().inputsFor(BoardModel::loadsAt(kBoardSeconds));
+    const auto in = BoardModel().inputsFor(BoardModel::loadsAt(boardSeconds));
     const auto volts = [](double v) { return measure::codeToVolts(BoardModel::exactCode(v)); };
     core::PanelState s;
     core::LoadDefaultCal(s);
@@ -45,7 +50,7 @@ protected:
     void SetUp() override {
         board = std::make_shared<boardlink::sim::SimulatedBoard>();
         board->setNoiseCodes(0);
-        board->setClock([] { return kBoardSeconds; });
+        board->setClock([this] { return boardSeconds.load(); });
         auto driver = std::make_shared<boardlink::sim::SimulatedDriver>(board);
         driver->setInstantReads(true);
         link = std::make_unique<boardlink::ControllerLink>(driver);
@@ -91,6 +96,7 @@ protected:
         return missing;
     }
 
+    std::atomic<double> boardSeconds{kBoardSeconds};
     std::shared_ptr<boardlink::sim::SimulatedBoard> board;
     std::unique_ptr<boardlink::ControllerLink> link;
     std::unique_ptr<acquire::Acquisition> acquisition;
@@ -168,6 +174,84 @@ TEST_F(AcquisitionTest, ABoardThatStopsAnsweringMakesNoCycleAndSaysWhyOnce) {
         EXPECT_TRUE(cycles.empty());
         EXPECT_EQ(reports, 1);
         EXPECT_EQ(stopped, "the board on the simulated board stopped answering (6 failed replies)");
+        acquisition->reset();
+    }
+}
+
+// Steps read before a PAUSE or RESET belong to no cycle after it: with the
+// loads changed in between, the first cycle of the new stretch holds only the
+// new loads, as published, in the statistics and in the recording.
+TEST_F(AcquisitionTest, NoCycleMixesStepsFromBeforeAndAfterAStop) {
+    constexpr double kLaterSeconds = 50.0;
+    const auto before = record::loadsOf(modelState(kBoardSeconds), kAllCircuits);
+    const auto after = record::loadsOf(modelState(kLaterSeconds), kAllCircuits);
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        ASSERT_NE(before[i].current, after[i].current) << "circuit " << i + 1 << ": the loads must change";
+    }
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Case {
+        const char* name;
+        bool reset;
+    };
+    for (const Case& c : {Case{"PAUSE", false}, Case{"RESET", true}}) {
+        SCOPED_TRACE(c.name);
+        boardSeconds = kBoardSeconds;
+        cycles.clear();
+        record::Session session(16);
+        const std::string path = dir.filePath(QString(c.name) + ".csv").toStdString();
+        std::string error;
+        ASSERT_TRUE(session.startRecording(path, {"simulated"}, record::ExistingFile::Refuse, error)) << error;
+        // The statistics as they were with the new stretch's first cycle.
+        std::optional<record::Statistics> statistics;
+        const auto feed = QObject::connect(acquisition.get(), &acquire::Acquisition::cycleCompleted,
+                                           [&, this](const record::Cycle& cycle) {
+                                               session.add(cycle);
+                                               if (cycles.size() == 2) statistics = session.statistics();
+                                           });
+        // Five steps into the second cycle, the stop comes within the step.
+        int stepsAfterFirstCycle = 0;
+        const auto stopper = QObject::connect(acquisition.get(), &acquire::Acquisition::stepStored, [&, this](int) {
+            if (cycles.size() != 1 || ++stepsAfterFirstCycle != 5) return;
+            if (c.reset) {
+                acquisition->reset();
+            } else {
+                acquisition->pause();
+            }
+        });
+        acquisition->start(kAllCircuits);
+        ASSERT_TRUE(processUntil([&] { return link->Thread_Running() == 0 && stepsAfterFirstCycle >= 5; }));
+        QObject::disconnect(stopper);
+        ASSERT_EQ(cycles.size(), 1U);
+        boardSeconds = kLaterSeconds;
+        acquisition->start(kAllCircuits);
+        ASSERT_TRUE(waitForCycles(2));
+        pauseAndWaitForTheWorker();
+        QObject::disconnect(feed);
+        session.stopRecording();
+
+        const record::Cycle& first = cycles[1];
+        EXPECT_EQ(first.run, cycles[0].run + (c.reset ? 1 : 0));
+        const auto recording = record::readRecordingFile(path, error);
+        ASSERT_TRUE(recording) << error;
+        ASSERT_GE(recording->rows.size(), 2U);
+        const record::Recording::Row& row = recording->rows[1];
+        for (int n = 1; n <= 6; ++n) {
+            const auto i = static_cast<std::size_t>(n - 1);
+            EXPECT_EQ(first.load(n).current, after[i].current) << "published I" << n;
+            EXPECT_EQ(first.load(n).voltage, after[i].voltage) << "published V" << n;
+            ASSERT_TRUE(row.values[2 * i] && row.values[2 * i + 1]) << "recorded circuit " << n;
+            EXPECT_EQ(*row.values[2 * i], after[i].current) << "recorded I" << n;
+            EXPECT_EQ(*row.values[2 * i + 1], after[i].voltage) << "recorded V" << n;
+            // The cycle before a PAUSE and this one; after a RESET (a new
+            // run, statistics afresh) this one alone.
+            ASSERT_TRUE(statistics);
+            const record::Summary current = statistics->circuit(n).current;
+            const float earlier = c.reset ? after[i].current : before[i].current;
+            EXPECT_EQ(current.n, c.reset ? 1U : 2U);
+            EXPECT_EQ(current.min, std::min(earlier, after[i].current)) << "statistics I" << n;
+            EXPECT_EQ(current.max, std::max(earlier, after[i].current)) << "statistics I" << n;
+        }
         acquisition->reset();
     }
 }

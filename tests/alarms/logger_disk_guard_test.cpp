@@ -44,7 +44,8 @@ TEST(LoggerDiskGuard, RecordingStopsBeforeTheFileSystemFillsAndTheRunGoesOn) {
     EXPECT_NE(err.find("currentsense: Recording to " + run.file("mnt/rec.csv") + " stopped: its file system has "),
               std::string::npos)
         << err;
-    EXPECT_NE(err.find(" left, under the 512 KB kept free. Acquisition goes on.\n"), std::string::npos) << err;
+    EXPECT_NE(err.find(" left, under the 512 KB kept free; the cycle of "), std::string::npos) << err;
+    EXPECT_NE(err.find(" and those after it are not in it. Acquisition goes on.\n"), std::string::npos) << err;
     std::string error;
     const auto recording = record::readRecording(readFile(run.file("rec.csv")), error);
     ASSERT_TRUE(recording) << error;

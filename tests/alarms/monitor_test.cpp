@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -137,6 +138,14 @@ TEST_F(MonitorTest, ACaptureHoldsTheRecordingsRowsAroundTheEventThenStops) {
     EXPECT_EQ(rowsOf(capture), std::vector<std::string>(all.begin() + 2, all.begin() + 8));
     EXPECT_EQ(linesOf(capture).front(), linesOf(recording).front());
     EXPECT_TRUE(hasNote(*m, "capture " + capture + " (6 cycles)"));
+    // The event's line right after its row, once, as in the recording.
+    const std::vector<std::string> lines = linesOf(capture);
+    const std::string fired = "# alarm over current/1 fired " + record::utcText(1'800'000'005'000) + " 5";
+    const auto at = std::find(lines.begin(), lines.end(), fired);
+    ASSERT_NE(at, lines.end()) << fired;
+    EXPECT_EQ((at - 1)->rfind(record::utcText(1'800'000'005'000), 0), 0U);
+    EXPECT_EQ(
+        std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("# alarm", 0) == 0; }), 1);
 }
 
 TEST_F(MonitorTest, TheCommandGetsTheAlarmInItsEnvironmentAndItsFailuresAreEvents) {

@@ -99,6 +99,15 @@ TEST(RulesFile, RefusesABadFieldWithOneLineNamingIt) {
         {rulesWith(R"({"name": "a\nb", "circuit": 2, "quantity": "current", "above": 1})"),
          "rule 2 name: holds a control character"},
         {std::string(alarms::kRulesFileLimit + 1, ' '), "larger than 256 KiB: not a rules file"},
+        // A key twice keeps one value silently in a JSON reader; the same key
+        // in another object, or as a text value, is no repetition.
+        {"{\"version\": 1,\n \"rules\": [{\"name\": \"x\", \"circuit\": 1, \"quantity\": \"current\",\n"
+         "  \"above\": 1,\n  \"above\": 9}]}",
+         "line 4: \"above\" given twice in one object"},
+        {"{\"version\": 1, \"rules\": [],\n\"version\": 1}", "line 2: \"version\" given twice in one object"},
+        {rulesWith(R"({"name": "a\"b", "circuit": 1, "quantity": "current", "above": 1,
+                       "name": "c"})"),
+         "line 2: \"name\" given twice in one object"},
     };
     for (const Hostile& c : cases) {
         const alarms::RulesLoad load = alarms::parseRules(c.file);

@@ -388,7 +388,9 @@ TEST_F(WindowProgramTest, TheDiskGuardStopsTheRecordingWithAMessageWhileTheRunGo
     EXPECT_TRUE(messages[0].startsWith("Recording stopped: Recording to " + QString::fromStdString(path) +
                                        " stopped: its file system has "))
         << messages[0].toStdString();
-    EXPECT_TRUE(messages[0].endsWith(" left, under the 999999000 MB kept free. Acquisition goes on."))
+    EXPECT_TRUE(messages[0].contains(" left, under the 999999000 MB kept free; the cycle of "))
+        << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].endsWith(" and those after it are not in it. Acquisition goes on."))
         << messages[0].toStdString();
 
     program->trends().recordingBar().refresh();

@@ -23,7 +23,7 @@ TEST(Summary, ChosenCircuitsWithTheirFigures) {
     // An hour at 1 A, then 3 A: 2 A·h; at 10 V, 20 W·h.
     statistics.add(cycleAt(std::chrono::hours(0), 1.0f, 10.0f));
     statistics.add(cycleAt(std::chrono::hours(1), 3.0f, 10.0f));
-    const std::string text = headless::summaryText(statistics, 0b000101, {2, "log.csv", 3600.04});
+    const std::string text = headless::summaryText(statistics, 0b000101, {1, 2, 190, 3600.04, "log.csv"});
     EXPECT_EQ(text,
               "2 rows recorded to log.csv (3600.0 s from the first to the last)\n"
               "circuit 1\n"
@@ -39,7 +39,7 @@ TEST(Summary, ChosenCircuitsWithTheirFigures) {
 TEST(Summary, ValuesBeyondTheReadoutAndCircuitsNeverSeen) {
     record::Statistics statistics;
     statistics.add(cycleAt(std::chrono::seconds(0), std::numeric_limits<float>::infinity(), 10.0f));
-    const std::string text = headless::summaryText(statistics, 0b000011, {1, "standard output", 0});
+    const std::string text = headless::summaryText(statistics, 0b000011, {1, 1, 80, 0, "standard output"});
     EXPECT_EQ(text,
               "1 row recorded to standard output (0.0 s from the first to the last)\n"
               "circuit 1\n"
@@ -50,6 +50,14 @@ TEST(Summary, ValuesBeyondTheReadoutAndCircuitsNeverSeen) {
               "  current A: n 0  missed 0\n"
               "  voltage V: n 0  missed 0\n"
               "  charge 0 A·h, energy 0 W·h\n");
+}
+
+// A rotating recording: the whole of it, and the file it ended in.
+TEST(Summary, RecordingOverSeveralFiles) {
+    const std::string text = headless::summaryText({}, 0, {3, 7, 2451, 14.24, "s-20261214T000010.000Z.csv"});
+    EXPECT_EQ(text,
+              "7 rows recorded to 3 files, the last s-20261214T000010.000Z.csv (14.2 s from the first to the last, "
+              "2451 bytes in all)\n");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -106,7 +108,8 @@ TEST(Rotation, ReadsPeriodsAndSizes) {
 }
 
 // Cycles a second apart across two hour boundaries: three files, each a whole
-// recording with its header, together every cycle exactly once.
+// recording with its header, together every cycle exactly once, elapsed_s
+// counting from the recording's first row in all of them.
 TEST(Rotation, EachHourStartsAFileAndNoCycleIsLostOrDoubled) {
     TempDir dir;
     record::Session session(16);
@@ -116,26 +119,112 @@ TEST(Rotation, EachHourStartsAFileAndNoCycleIsLostOrDoubled) {
     ASSERT_TRUE(session.startRecording(dir.filePath("run.csv"), {"simulated"}, record::ExistingFile::Refuse, error))
         << error;
     std::vector<std::string> times;
-    for (int64_t t = kHour8 - 3'000; t <= kHour8 + 3'600'000 + 1'000; t += 1000) {
+    std::vector<double> elapsed;
+    const int64_t first = kHour8 - 3'000;
+    for (int64_t t = first; t <= kHour8 + 3'600'000 + 1'000; t += 1000) {
         if (t == kHour8 + 10'000) t = kHour8 + 3'600'000 - 2'000;  // skip most of the hour
         session.add(cycleAt(t));
         times.push_back(record::utcText(t));
+        elapsed.push_back(static_cast<double>(t - first) / 1000.0);
     }
     session.stopRecording();
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"run-20270115T075955.000Z.csv", "run-20270115T080000.000Z.csv",
                                                      "run-20270115T090000.000Z.csv"}));
     std::vector<std::string> recorded;
+    std::vector<double> recordedElapsed;
+    uint64_t bytes = 0;
     for (const record::Recording& r : recordingsIn(dir)) {
         EXPECT_EQ(r.headerValue("link"), "simulated");
         EXPECT_TRUE(r.headerValue("Gain"));
         EXPECT_TRUE(r.headerValue("started"));
         EXPECT_EQ(r.columns, (std::vector<std::string>{"time_utc", "elapsed_s", "I1_A", "V1_V"}));
         ASSERT_FALSE(r.rows.empty());
-        EXPECT_EQ(r.rows.front().elapsedSeconds, 0.0);
-        for (const auto& row : r.rows) recorded.push_back(row.time);
+        for (const auto& row : r.rows) {
+            recorded.push_back(row.time);
+            recordedElapsed.push_back(row.elapsedSeconds);
+        }
     }
+    for (const std::string& name : dir.names()) bytes += std::filesystem::file_size(dir.filePath(name));
     EXPECT_EQ(recorded, times);
-    EXPECT_EQ(session.rowsWritten(), times.size());
+    EXPECT_EQ(recordedElapsed, elapsed);
+    const record::RecordingFigures figures = session.recordingFigures();
+    EXPECT_EQ(figures.files, 3U);
+    EXPECT_EQ(figures.rows, times.size());
+    EXPECT_EQ(figures.bytes, bytes);
+    EXPECT_EQ(figures.seconds, elapsed.back());
+    EXPECT_EQ(figures.fileName, dir.filePath("run-20270115T090000.000Z.csv"));
+}
+
+// Files of a folder, but from the second on each is made on a disk that is
+// full (created, yet no byte goes in) or cannot be made at all.
+class FillingPlace final : public record::FilePlace {
+public:
+    enum class Next { Full, Refused };
+    explicit FillingPlace(Next next) : next_(next) {}
+
+    int open(const std::string& name, record::ExistingFile existing, bool& created, std::string& why) const override {
+        if (opened_++ == 0) return record::localFiles()->open(name, existing, created, why);
+        if (next_ == Next::Refused) {
+            why = "No space left on device";
+            return -1;
+        }
+        created = true;
+        return ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    }
+    void removeIfSame(const std::string& name, int fd) const override {
+        if (opened_ == 1) record::localFiles()->removeIfSame(name, fd);
+        removed_ = name;
+    }
+    std::string shownName(const std::string& name) const override { return name; }
+
+    mutable int opened_ = 0;
+    mutable std::string removed_;
+
+private:
+    Next next_;
+};
+
+// The rotation that cannot make or fill its next file: the earlier file
+// keeps the boundary cycle as its last row and points to no file, and the
+// message names that cycle.
+TEST(Rotation, ANextFileThatCannotBeWrittenLeavesTheBoundaryCycleInTheEarlierOne) {
+    for (const FillingPlace::Next next : {FillingPlace::Next::Full, FillingPlace::Next::Refused}) {
+        SCOPED_TRACE(next == FillingPlace::Next::Full ? "full" : "refused");
+        TempDir dir;
+        const auto place = std::make_shared<FillingPlace>(next);
+        record::Session session(16);
+        session.setRotation({record::Rotation::Kind::Size, 0, 1000});
+        std::string message;
+        session.setErrorHandler([&](const std::string& m) { message = m; });
+        std::string error;
+        ASSERT_TRUE(
+            session.startRecording(place, dir.filePath("run.csv"), {"simulated"}, record::ExistingFile::Refuse, error))
+            << error;
+        std::vector<std::string> times;
+        while (session.recording() && times.size() < 40) {
+            const int64_t t = kHour8 + 1000 * static_cast<int64_t>(times.size());
+            session.add(cycleAt(t));
+            times.push_back(record::utcText(t));
+        }
+        ASSERT_FALSE(session.recording());
+        EXPECT_EQ(place->opened_, 2);
+        if (next == FillingPlace::Next::Full) {
+            EXPECT_NE(place->removed_.find("run-"), std::string::npos);
+        }
+        ASSERT_EQ(dir.names().size(), 1U);
+        const std::string text = readText(dir.filePath(dir.names().front()));
+        EXPECT_EQ(text.find("continued in"), std::string::npos) << text;
+        std::string readError;
+        const auto r = record::readRecording(text, readError);
+        ASSERT_TRUE(r) << readError;
+        ASSERT_EQ(r->rows.size(), times.size());
+        EXPECT_EQ(r->rows.back().time, times.back());
+        EXPECT_NE(message.find("No space left on device"), std::string::npos) << message;
+        EXPECT_NE(message.find("from the cycle of " + times.back() + ". That cycle is the last row of "),
+                  std::string::npos)
+            << message;
+        EXPECT_EQ(session.recordingFigures().rows, times.size());
+    }
 }
 
 TEST(Rotation, ASizeLimitStartsTheNextFileBeforeTheRowThatWouldFollowIt) {
@@ -187,8 +276,8 @@ TEST(DiskGuard, StopsTheRecordingBeforeTheFileSystemFillsAndAcquisitionGoesOn) {
     EXPECT_EQ(probed, path);
     EXPECT_FALSE(session.recording());
     EXPECT_EQ(message, "Recording to " + path +
-                           " stopped: its file system has 199 MB left, under the 200 MB kept free. Acquisition "
-                           "goes on.");
+                           " stopped: its file system has 199 MB left, under the 200 MB kept free; the cycle of "
+                           "2027-01-15T08:00:02.000Z and those after it are not in it. Acquisition goes on.");
     EXPECT_EQ(session.history().size(), 4U);
     EXPECT_EQ(session.statistics().cycles(), 4U);
     std::string readError;

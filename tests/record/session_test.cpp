@@ -63,10 +63,12 @@ TEST(Session, FeedsHistoryStatisticsAndRecording) {
     EXPECT_EQ(session.history().size(), 4u);
     EXPECT_EQ(session.statistics().circuit(1).current.n, 4u);
     EXPECT_EQ(session.statistics().circuit(1).current.mean, 4.0);
-    EXPECT_EQ(session.rowsWritten(), 2u);
-    EXPECT_EQ(session.elapsedSeconds(), 1.5);
-    EXPECT_EQ(session.fileName(), path);
-    EXPECT_EQ(session.fileBytes(), std::filesystem::file_size(path));
+    const record::RecordingFigures figures = session.recordingFigures();
+    EXPECT_EQ(figures.files, 1u);
+    EXPECT_EQ(figures.rows, 2u);
+    EXPECT_EQ(figures.seconds, 1.5);
+    EXPECT_EQ(figures.fileName, path);
+    EXPECT_EQ(figures.bytes, std::filesystem::file_size(path));
     EXPECT_EQ(session.recordingError(), "");
     const auto rec = record::readRecordingFile(path, error);
     ASSERT_TRUE(rec) << error;

@@ -59,14 +59,18 @@ public:
     const record::Statistics& statistics() const override { return session_.statistics(); }
     void clearStatistics() override { session_.clearStatistics(); }
 
-    void startRecording(int fd, const std::string& name) override {
-        session_.startRecording(fd, name, record::RecordingInfo{"simulated"});
+    bool startRecording(std::shared_ptr<const record::FilePlace> place, const std::string& name,
+                        std::string& error) override {
+        return session_.startRecording(std::move(place), name, record::RecordingInfo{"simulated"},
+                                       record::ExistingFile::Refuse, error);
     }
     void stopRecording() override { session_.stopRecording(); }
     bool recording() const override { return session_.recording(); }
     uint64_t rowsWritten() const override { return session_.rowsWritten(); }
     std::vector<std::string> notes() const override { return {session_.notes().begin(), session_.notes().end()}; }
     void note(const std::string& text) { session_.note(text); }
+    // The program's recording options are set on it.
+    record::Session& session() { return session_; }
 
     // A cycle completed by the run.
     void complete(const record::Cycle& cycle) {

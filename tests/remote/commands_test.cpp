@@ -263,6 +263,47 @@ TEST_F(Remote, RecordsIntoANewFileOfTheFolderOnly) {
     EXPECT_EQ(readText(files_.file("run.csv")), recorded);
 }
 
+// A recording a client starts takes the program's rotation and disk guard,
+// its later files made in the folder as its first.
+TEST_F(Remote, ARemoteRecordingRotatesAndIsGuardedAsAnyOther) {
+    instrument_.session().setRotation({record::Rotation::Kind::Size, 0, 1000});
+    uint64_t free = 300'000'000;
+    std::string probed;
+    std::string stopped;
+    instrument_.session().setDiskGuard(
+        200'000'000, [&](const std::string& m) { stopped = m; },
+        [&](const std::string& path) -> std::optional<uint64_t> {
+            probed = path;
+            return free;
+        });
+    send("ROUT:CIRC (@1,2);REC:FILE \"run.csv\";REC:STAT ON");
+    EXPECT_EQ(errors(), "");
+    for (int i = 0; i < 20; ++i) complete(cycle(0b11, 1, i));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(files_.path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    EXPECT_GE(names.size(), 2U);
+    for (const std::string& name : names) EXPECT_EQ(name.rfind("run-", 0), 0U) << name;
+    EXPECT_EQ(probed.rfind(files_.path() + "/run-", 0), 0U) << probed;
+    EXPECT_EQ(send("REC:ROWS?"), "20");
+
+    free = 100'000'000;
+    complete(cycle(0b11, 1, 20));
+    EXPECT_EQ(send("REC:STAT?"), "0");
+    EXPECT_NE(stopped.find("kept free"), std::string::npos) << stopped;
+}
+
+// A recording that got no row leaves no empty file to block its name.
+TEST_F(Remote, ARecordingWithoutARowLeavesNoFile) {
+    send("REC:FILE \"empty.csv\";REC:STAT ON;REC:STAT OFF");
+    EXPECT_EQ(errors(), "");
+    EXPECT_FALSE(std::filesystem::exists(files_.file("empty.csv")));
+    send("REC:STAT ON");
+    EXPECT_EQ(errors(), "");
+    EXPECT_EQ(send("REC:STAT?"), "1");
+}
+
 TEST_F(Remote, RefusesNamesThatLeadOutOfTheFolder) {
     TempFolder outside;
     std::ofstream(outside.file("cal.json")) << record::calibrationJson(instrument_.calibration());
@@ -271,6 +312,21 @@ TEST_F(Remote, RefusesNamesThatLeadOutOfTheFolder) {
     ASSERT_EQ(symlink(outside.file("new.csv").c_str(), files_.file("dangling.csv").c_str()), 0);
     ASSERT_EQ(mkfifo(files_.file("fifo.json").c_str(), 0600), 0);
     std::filesystem::create_directory(files_.file("sub"));
+    // A sibling whose name begins with the folder's is outside all the same,
+    // reached by a link or by "..".
+    struct Sibling {
+        std::string path;
+        ~Sibling() {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    } const folder{files_.path() + "-old"};
+    const std::string& sibling = folder.path;
+    const std::string siblingLeaf = std::filesystem::path(sibling).filename().string();
+    ASSERT_TRUE(std::filesystem::create_directory(sibling));
+    std::ofstream(sibling + "/cal.json") << record::calibrationJson(instrument_.calibration());
+    ASSERT_EQ(symlink(sibling.c_str(), files_.file("old").c_str()), 0);
+    ASSERT_EQ(symlink(("../" + siblingLeaf).c_str(), files_.file("oldrel").c_str()), 0);
 
     const std::string refused[] = {
         "REC:FILE \"/tmp/x.csv\"",
@@ -286,6 +342,12 @@ TEST_F(Remote, RefusesNamesThatLeadOutOfTheFolder) {
         "CAL:SAVE \"dangling.csv\"",
         "CAL:SAVE \"sub\"",
         "CAL:LOAD \"" + std::string(outside.file("cal.json")) + "\"",
+        "CAL:LOAD \"old/cal.json\"",
+        "CAL:LOAD \"oldrel/cal.json\"",
+        "CAL:LOAD \"sub/../../" + siblingLeaf + "/cal.json\"",
+        "CAL:SAVE \"old/new.json\"",
+        "CAL:SAVE \"oldrel/new.json\"",
+        "CAL:LOAD \"" + sibling + "/cal.json\"",
     };
     for (const std::string& line : refused) {
         EXPECT_EQ(send(line), "") << line;
@@ -295,6 +357,10 @@ TEST_F(Remote, RefusesNamesThatLeadOutOfTheFolder) {
     EXPECT_EQ(errors(), "-224");
     send("REC:FILE \"dangling.csv\";REC:STAT ON");
     EXPECT_EQ(errors(), "-224");
+    send("REC:FILE \"oldrel/new.csv\";REC:STAT ON");
+    EXPECT_EQ(errors(), "-224");
+    EXPECT_FALSE(std::filesystem::exists(sibling + "/new.csv"));
+    EXPECT_FALSE(std::filesystem::exists(sibling + "/new.json"));
     EXPECT_FALSE(std::filesystem::exists(outside.file("new.csv")));
     EXPECT_FALSE(std::filesystem::exists(outside.file("new.json")));
 }

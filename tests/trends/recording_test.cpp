@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -50,6 +51,28 @@ TEST_F(RecordingTest, RecordAndStopDriveTheSessionsRecordingAndShowItsFigures) {
     const auto recording = record::readRecordingFile(path.toStdString(), why);
     ASSERT_TRUE(recording) << why;
     EXPECT_EQ(recording->rows.size(), 5U);
+}
+
+// A rotating recording: the rows, time and bytes of all its files, and the
+// file it writes now.
+TEST_F(RecordingTest, ARotatingRecordingShowsItsWholeAndItsCurrentFile) {
+    QTemporaryDir dir;
+    session.setRotation({record::Rotation::Kind::Size, 0, 1000});
+    // The first file named after the first cycle too: names in time order.
+    session.setClock([] { return makeCycle(0, {}).utc; });
+    QString error;
+    ASSERT_TRUE(window->recordingBar().startRecording(dir.filePath("run.csv"), record::ExistingFile::Refuse, error))
+        << error.toStdString();
+    for (int i = 0; i < 20; ++i) feed(makeCycle(i * 1.5, {{1, 1.0f, 12.0f}}));
+    window->redraw();
+    const QStringList files = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
+    ASSERT_GE(files.size(), 2);
+    qint64 bytes = 0;
+    for (const QString& name : files) bytes += QFileInfo(dir.filePath(name)).size();
+    EXPECT_EQ(statusOf(*window), QStringLiteral("Recording to %1: 20 rows in %2 files, 0:00:29, %3")
+                                     .arg(files.last())
+                                     .arg(files.size())
+                                     .arg(trends::byteSizeText(static_cast<uint64_t>(bytes))));
 }
 
 TEST_F(RecordingTest, AnExistingFileIsNotReplacedUnlessChosen) {
