@@ -21,6 +21,7 @@
 #include "panel/FormMain.h"
 #include "process_until.h"
 #include "remote/remote_control.h"
+#include "remote/server.h"
 
 namespace {
 
@@ -45,8 +46,8 @@ protected:
         std::string error, warning;
         const quint16 port = freePort();
         control = remote::RemoteControl::start(*acquisition, program->session(), {"simulated"},
-                                               "127.0.0.1:" + std::to_string(port), folder.path().toStdString(), error,
-                                               warning);
+                                               "127.0.0.1:" + std::to_string(port), folder.path().toStdString(),
+                                               remote::Server::kDefaultIdleTimeout, error, warning);
         ASSERT_TRUE(control) << error;
         EXPECT_EQ(warning, "");  // loopback
         program->start();

@@ -50,6 +50,7 @@ public:
     void requestReset() override {
         state_ = acquire::RunState::Choosing;
         run_ = 0;
+        last_.reset();  // as the run does: a new run has no cycle yet
     }
 
     record::Calibration calibration() const override { return calibration_; }

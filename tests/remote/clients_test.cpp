@@ -136,6 +136,41 @@ TEST(RealClients, PyvisaDrivesTheLoggerThroughATableOfCommandsAndErrors) {
     EXPECT_EQ(logger.run().wait(seconds(10)), 0) << logger.run().err();
 }
 
+// One program message, one response message: a PyVISA query reads one line,
+// so a line with several queries must answer in one line (the replies joined
+// by ';') or every later query reads the reply of an earlier one. The FETCh
+// rows check too that a new run hands out no values of the one before.
+TEST(RealClients, PyvisaReadsOneReplyLinePerCompoundMessage) {
+    Logger logger;
+    ASSERT_TRUE(logger.ready()) << logger.run().err();
+    const std::string n = "(" + kNumber + ")";
+    const std::string stale = R"(-230,"Data stale;no cycle yet")";
+    const std::vector<Exchange> table = {
+        {"*IDN?;*OPC?;SYST:VERS?", R"(currentsense,EVK21,[^,;]+,[0-9.]+;1;1999\.0)"},
+        {"ROUT:CIRC (@2,5);ROUT:CIRC?;ACQ:STAT?", R"(\(@2,5\);CHOOSING)"},
+        {"FETC:CURR?;SYST:ERR?;SYST:ERR?", stale + R"(;0,"No error")"},
+        {"INIT;ACQ:STAT?", "ACQUIRING"},
+        {"MEAS:CURR?;VOLT?", n + "," + n + ";" + n + "," + n},
+        {"FETC:VOLT? (@5);FETC:CURR? (@2);*OPC?", n + ";" + n + ";1"},
+        {"FETC:CURR? (@2);BOGUS;*OPC?", n + ";1"},
+        {"*IDN?;ROUT:CIRC (@1;*OPC?", "currentsense,EVK21,[^;]+"},
+        {"SYST:ERR?;SYST:ERR?", R"(-113,"Undefined header;BOGUS";-102,"Syntax error;.*")"},
+        {"*RST;FETC:CURR?;FETC:CYCL?;SYST:ERR?;SYST:ERR?", stale + ";" + stale},
+        {"ROUT:CIRC (@1);INIT;FETC:VOLT?;SYST:ERR?", stale},
+        {"MEAS:CURR?;FETC:CURR?", n + ";" + n},
+        {"*OPC?", "1"},
+    };
+    std::vector<std::string> lines;
+    for (const Exchange& e : table) lines.push_back(e.line);
+    const std::vector<std::string> replies = logger.send(lines);
+    ASSERT_EQ(replies.size(), table.size()) << ::testing::PrintToString(replies);
+    for (std::size_t k = 0; k < table.size(); ++k) {
+        EXPECT_TRUE(std::regex_match(replies[k], std::regex(table[k].reply))) << table[k].line << " -> " << replies[k];
+    }
+    logger.run().signal(SIGTERM);
+    EXPECT_EQ(logger.run().wait(seconds(10)), 0) << logger.run().err();
+}
+
 TEST(RealClients, LxiAsksOverRawTcp) {
     Logger logger;
     ASSERT_TRUE(logger.ready()) << logger.run().err();
@@ -163,7 +198,7 @@ TEST(RealClients, EightPyvisaClientsAtOnceAndANinthTurnedAway) {
     ASSERT_EQ(logger.send({"ROUT:CIRC (@1,2)", "INIT", "MEAS:CURR?"}).size(), 1u);
     const ToolRun eight = runTool({debianPython(), kScripts + "/pyvisa_eight.py", std::to_string(logger.port())}, 120);
     EXPECT_EQ(eight.status, 0) << eight.output;
-    EXPECT_EQ(eight.output, "eight ok\nninth: -350,\"too many connections\" (closed)\n");
+    EXPECT_EQ(eight.output, "eight ok\nninth: -310,\"System error;too many connections: all 8 in use\" (closed)\n");
 }
 
 TEST(RealClients, TheExampleScriptChoosesStartsReadsTenCyclesAndPrintsStatistics) {
@@ -216,6 +251,8 @@ TEST(RealClients, ThePortAndTheAddressAreCheckedAtStart) {
         {"--remote", "localhost:5025"},
         {"--remote", "1.2.3:80"},
         {"--remote", std::to_string(freePort()), "--remote-dir", "/nonexistent/folder"},
+        {"--remote", std::to_string(freePort()), "--remote-idle", "soon"},
+        {"--remote", std::to_string(freePort()), "--remote-idle", "0"},
     };
     for (const std::vector<std::string>& bad : refusedLines) {
         ProgramRun refused;
