@@ -151,4 +151,19 @@ TEST_F(RemoteWindowTest, CommandsChangeTheWindowAsClicksWouldAndClicksShowInRepl
     EXPECT_EQ(ask("SYST:ERR?"), "0,\"No error\"");
 }
 
+// START is enabled by the supervisor tick, up to 200 ms after the boxes are
+// ticked; a script that chooses and starts at once (as the example does, in
+// two lines) must not be refused for being quicker than the tick.
+TEST_F(RemoteWindowTest, AStartRightAfterAChoiceWaitsForTheTickAndStarts) {
+    ASSERT_EQ(ask("ACQ:STAT?"), "CHOOSING");
+    for (const char* circuits : {"(@2,5)", "(@1)"}) {
+        send(std::string("ROUT:CIRC ") + circuits);
+        send("INIT");
+        EXPECT_EQ(ask("ACQ:STAT?;SYST:ERR?"), "ACQUIRING;0,\"No error\"") << circuits;
+        EXPECT_EQ(ask("ROUT:CIRC?"), circuits);
+        send("*RST");
+        ASSERT_TRUE(processUntil([&] { return acquisition->runState() == acquire::RunState::Choosing; }));
+    }
+}
+
 }  // namespace
