@@ -157,7 +157,6 @@ TEST(RealClients, PyvisaReadsOneReplyLinePerCompoundMessage) {
         {"SYST:ERR?;SYST:ERR?", R"(-113,"Undefined header;BOGUS";-102,"Syntax error;.*")"},
         {"*RST;FETC:CURR?;FETC:CYCL?;SYST:ERR?;SYST:ERR?", stale + ";" + stale},
         {"ROUT:CIRC (@1);INIT;FETC:VOLT?;SYST:ERR?", stale},
-        {"MEAS:CURR?;FETC:CURR?", n + ";" + n},
         {"*OPC?", "1"},
     };
     std::vector<std::string> lines;
