@@ -3,9 +3,13 @@
 // processes of their own, and the example script a user would copy.
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 
@@ -170,8 +174,27 @@ TEST(RealClients, PyvisaReadsOneReplyLinePerCompoundMessage) {
     EXPECT_EQ(logger.run().wait(seconds(10)), 0) << logger.run().err();
 }
 
-TEST(RealClients, LxiAsksOverRawTcp) {
-    Logger logger;
+// How long the server at 127.0.0.1:`port` keeps a client that sends
+// nothing; nothing when it has not closed it within `limit`.
+std::optional<std::chrono::milliseconds> silentClientKeptFor(int port, seconds limit) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    timeval timeout{static_cast<time_t>(limit.count()), 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    const auto start = std::chrono::steady_clock::now();
+    char byte = 0;
+    const bool closed =
+        connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && recv(fd, &byte, 1, 0) == 0;
+    close(fd);
+    if (!closed) return std::nullopt;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+}
+
+TEST(RealClients, LxiAsksOverRawTcpAndASilentClientIsClosedAfterRemoteIdle) {
+    Logger logger({"--remote-idle", "1s"});
     ASSERT_TRUE(logger.ready()) << logger.run().err();
     const std::vector<std::string> lxi = {
         "lxi", "scpi", "--address", "127.0.0.1", "--port", std::to_string(logger.port()), "--raw", "--timeout", "5"};
@@ -186,6 +209,9 @@ TEST(RealClients, LxiAsksOverRawTcp) {
     EXPECT_EQ(ask("ROUT:CIRC (@2,5)").status, 0);
     const ToolRun chosen = ask("ROUTe:CIRCuit?");
     EXPECT_EQ(chosen.output, "(@2,5)\n");
+    const std::optional<std::chrono::milliseconds> kept = silentClientKeptFor(logger.port(), seconds(10));
+    ASSERT_TRUE(kept) << "a silent client is still connected after 10 s";
+    EXPECT_GE(kept->count(), 900);
     logger.run().signal(SIGINT);
     EXPECT_EQ(logger.run().wait(seconds(10)), 0) << logger.run().err();
 }
