@@ -92,6 +92,9 @@ void Acquisition::reset() {
     const bool wasChoosing = state_.DATA_ACQ_State == core::kChoosing;
     state_.DATA_ACQ_State = core::kChoosing;
     core::ClearReadings(state_);
+    // The last run's cycle is no reading of the next one: whoever fetches
+    // before the new run's first cycle must hear that there is none.
+    lastCycle_.reset();
     runCircuits_ = 0;
     startPending_ = false;
     link_.StopAcquisition();

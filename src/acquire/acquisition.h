@@ -36,6 +36,9 @@ public:
     virtual bool clickStart() = 0;
     virtual void clickPause() = 0;
     virtual void clickReset() = 0;
+    // Boxes were ticked from elsewhere since the panel last decided whether
+    // START may be clicked; a START asked for now waits for that decision.
+    virtual bool startDecisionDue() const { return false; }
 };
 
 // The run of the board: the panel state record, the collect step, the run
@@ -95,6 +98,8 @@ public:
     bool requestCircuits(uint8_t circuits);
     bool requestGain(float gain);
     bool requestStart();
+    // See FrontPanel::startDecisionDue(); never without a front panel.
+    bool startDecisionDue() const { return frontPanel_ && frontPanel_->startDecisionDue(); }
     void requestPause();
     void requestReset();
 
@@ -120,7 +125,7 @@ public:
     // Why the last identification failed, in one line.
     std::string identificationProblem() const { return link_.identificationProblem(); }
 
-    // The last cycle completed (none before the first).
+    // The last cycle of this run (none before its first, none after RESET).
     const std::optional<record::Cycle>& lastCycle() const { return lastCycle_; }
 
 signals:

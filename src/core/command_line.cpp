@@ -95,6 +95,8 @@ const OwnOption kOwnOptions[] = {
      [](CommandLine& r, const std::string& v) { return takeValueOnce(r.remote, "--remote", v); }},
     {"--remote-dir", "a folder",
      [](CommandLine& r, const std::string& v) { return takeValueOnce(r.remoteDir, "--remote-dir", v); }},
+    {"--remote-idle", "a duration such as 90, 90s, 15m or 2h",
+     [](CommandLine& r, const std::string& v) { return takeValueOnce(r.remoteIdle, "--remote-idle", v); }},
 };
 
 std::string checkPublishing(const CommandLine& c) {
@@ -121,6 +123,7 @@ std::string checkCombination(const CommandLine& c) {
         if (alarmsOnly) return std::string(alarmsOnly) + " goes with --alarms FILE";
     }
     if (!c.remoteDir.empty() && c.remote.empty()) return "--remote-dir goes with --remote [HOST:]PORT";
+    if (!c.remoteIdle.empty() && c.remote.empty()) return "--remote-idle goes with --remote [HOST:]PORT";
     if (!c.headless) {
         const char* loggerOnly = !c.circuits.empty()   ? "--circuits"
                                  : !c.duration.empty() ? "--duration"
@@ -280,7 +283,8 @@ std::string windowSynopsis(const std::string& name) {
     std::string text = "Usage: " + name + " [--simulate | --port PATH] [--record FILE] [--calibration FILE]\n";
     text += "           [--trends] [--alarms FILE [--pre N] [--post N]]\n";
     text += "           [--rotate 1h|1d|100MB] [--min-free SIZE]\n";
-    text += "           [--remote [HOST:]PORT [--remote-dir DIR]] [Qt options]\n";
+    text += "           [--remote [HOST:]PORT [--remote-dir DIR] [--remote-idle D]]\n";
+    text += "           [Qt options]\n";
     text += "       " + name + " --headless --circuits LIST --record FILE [--duration D]\n";
     text += "           [--gain G] [--calibration FILE] [--overwrite] [--simulate | --port PATH]\n";
     text += "           [--alarms FILE [--pre N] [--post N] [--fail-on-alarm]]\n";
@@ -295,7 +299,7 @@ std::string loggerSynopsis(const std::string& name) {
     text += "           [--gain G] [--calibration FILE] [--overwrite] [--simulate | --port PATH]\n";
     text += "           [--alarms FILE [--pre N] [--post N] [--fail-on-alarm]]\n";
     text += "           [--rotate 1h|1d|100MB] [--min-free SIZE]\n";
-    text += "           [--remote [HOST:]PORT [--remote-dir DIR]]\n";
+    text += "           [--remote [HOST:]PORT [--remote-dir DIR] [--remote-idle D]]\n";
     text += "       " + name + " --list\n";
     return text +
            "Records the EVK21 current-sense evaluation board's readings without a window\n"
@@ -385,6 +389,9 @@ const char* const kRemoteSection =
     "                      the board. A port in use: status 2.\n"
     "  --remote-dir DIR    the folder file names sent by a client are relative to\n"
     "                      (default: the working folder at start)\n"
+    "  --remote-idle D     close a client that sends nothing for D (90, 90s, 15m,\n"
+    "                      2h; default 5m), so that forgotten clients do not hold\n"
+    "                      the 8 places for ever\n"
     "\n";
 
 const char* const kHelpLines =

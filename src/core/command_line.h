@@ -26,6 +26,7 @@ struct CommandLine {
     std::string postCycles;       // and after it
     std::string remote;           // [HOST:]PORT of the remote control, as typed
     std::string remoteDir;        // the folder remote file names are relative to
+    std::string remoteIdle;       // how long a silent remote client is kept
     std::string rotate;           // "1h", "1d", "100MB"
     std::string minFree;          // "200MB"
 

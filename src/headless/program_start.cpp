@@ -5,6 +5,7 @@
 
 #include "acquire/acquisition.h"
 #include "alarms/event.h"
+#include "headless/headless_options.h"
 #include "headless/logger.h"
 #include "headless/problem_line.h"
 #include "link/backends/board_claim.h"
@@ -15,6 +16,7 @@
 #include "publish/publishers.h"
 #include "record/calibration_file.h"
 #include "remote/remote_control.h"
+#include "remote/server.h"
 #include "version.h"
 
 namespace headless {
@@ -140,8 +142,17 @@ bool startRemote(const core::CommandLine& options, acquire::Acquisition& acquisi
                  std::unique_ptr<remote::RemoteControl>& control) {
     if (options.remote.empty()) return true;
     std::string error, warning;
+    std::chrono::milliseconds idle = remote::Server::kDefaultIdleTimeout;
+    if (!options.remoteIdle.empty()) {
+        const std::optional<std::chrono::seconds> given = parseDuration(options.remoteIdle, error);
+        if (!given) {
+            printProblem("--remote-idle " + error);
+            return false;
+        }
+        idle = *given;
+    }
     control = remote::RemoteControl::start(acquisition, session, {core::linkText(options)}, options.remote,
-                                           options.remoteDir, error, warning);
+                                           options.remoteDir, idle, error, warning);
     if (!control) {
         printProblem(error);
         return false;

@@ -109,6 +109,7 @@ public:
     bool clickStart() override;
     void clickPause() override;
     void clickReset() override;
+    bool startDecisionDue() const override { return startDecisionDue_; }
 
     // --- what the program around the window adds to it -------------------
     // Items of the File menu, placed before Exit.
@@ -207,6 +208,7 @@ private:
     boardlink::CollectNotice notice_;
     std::string failureReason_;
     bool unloading_ = false;
+    bool startDecisionDue_ = false;  // see acquire::FrontPanel::startDecisionDue()
 };
 
 }  // namespace panel

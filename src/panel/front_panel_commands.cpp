@@ -29,6 +29,7 @@ bool FormMain::tickCircuits(uint8_t circuits) {
     for (int n = 1; n <= measure::kCircuitCount; ++n) {
         circuit(n).check->setChecked(((circuits >> (n - 1)) & 1U) != 0);
     }
+    startDecisionDue_ = true;  // until the supervisor tick has judged these boxes
     return true;
 }
 

@@ -29,6 +29,7 @@ void FormMain::MAINtimer_Timer() {
     }
 
     // 2. START gating and status line.
+    startDecisionDue_ = false;
     const bool anyButThree = ticked(1) || ticked(2) || ticked(4) || ticked(5) || ticked(6);
     const bool three = ticked(3);
     if (s.Jumper_Setting == 0) {

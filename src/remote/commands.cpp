@@ -179,14 +179,27 @@ Outcome gainQuery(Context& c, const Call& call) {
     return reply(record::singleText(c.instrument.calibration().gain));
 }
 
+// A selection just made is judged by the window at its next supervisor tick
+// (at most 200 ms away): START then waits for that judgement rather than
+// act on the previous one, without changing how the window gates START.
+Outcome startWhenDecided(Instrument& i, bool lastTry) {
+    if (i.startDecisionDue()) {
+        if (lastTry) return fail(kSettingsConflict, "START is not possible now: no decision on the selection");
+        Outcome pending;
+        pending.startPending = true;
+        return pending;
+    }
+    if (!i.requestStart()) return fail(kSettingsConflict, "START is not possible now");
+    return done();
+}
+
 Outcome initiate(Context& c, const Call&) {
     Instrument& i = c.instrument;
     if (i.runState() == acquire::RunState::Acquiring) return fail(kSettingsConflict, "already acquiring");
     if (i.runState() == acquire::RunState::Choosing && i.selectedCircuits() == 0) {
         return fail(kSettingsConflict, "no circuit chosen");
     }
-    if (!i.requestStart()) return fail(kSettingsConflict, "START is not possible now");
-    return done();
+    return startWhenDecided(i, false);
 }
 
 Outcome abort(Context& c, const Call&) {
@@ -423,6 +436,8 @@ Outcome Commands::measured(const Measurement& measurement, const record::Cycle& 
     }
     return reply(valuesText(cycle, measurement.circuits, measurement.quantity));
 }
+
+Outcome Commands::startAgain(bool lastTry) { return startWhenDecided(context_->instrument, lastTry); }
 
 void Commands::cycleCompleted(const record::Cycle& cycle) {
     Context& c = *context_;

@@ -4,7 +4,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <limits>
 
 #include "remote/remote_log.h"
 
@@ -16,7 +18,7 @@ constexpr std::size_t kReadChunk = 4096;
 
 }  // namespace
 
-Connection::Connection(int fd, Commands& commands, QObject* parent)
+Connection::Connection(int fd, Commands& commands, std::chrono::milliseconds idleTimeout, QObject* parent)
     : QObject(parent),
       fd_(fd),
       commands_(commands),
@@ -27,6 +29,14 @@ Connection::Connection(int fd, Commands& commands, QObject* parent)
     measureTimer_.setSingleShot(true);
     measureTimer_.setInterval(kMeasureTimeoutMs);
     connect(&measureTimer_, &QTimer::timeout, this, &Connection::measureTimedOut);
+    idleTimer_.setSingleShot(true);
+    // A QTimer counts in int milliseconds; beyond its 24 days is never.
+    idleTimer_.setInterval(std::min(idleTimeout, std::chrono::milliseconds(std::numeric_limits<int>::max())));
+    connect(&idleTimer_, &QTimer::timeout, this, &Connection::idleTimedOut);
+    idleTimer_.start();
+    startTimer_.setSingleShot(true);
+    startTimer_.setInterval(kStartRetryMs);
+    connect(&startTimer_, &QTimer::timeout, this, &Connection::retryStart);
     connect(&readNotifier_, &QSocketNotifier::activated, this, &Connection::readable);
     connect(&writeNotifier_, &QSocketNotifier::activated, this, &Connection::sendOutput);
 }
@@ -53,11 +63,25 @@ void Connection::measureTimedOut() {
     process();
 }
 
+void Connection::retryStart() {
+    if (startTries_ == 0 || closed_) return;
+    ++startTries_;
+    const Outcome outcome = commands_.startAgain(startTries_ >= kStartTries);
+    if (outcome.startPending) {
+        startTimer_.start();
+        return;
+    }
+    startTries_ = 0;
+    answer(outcome);
+    process();
+}
+
 // While a MEASure waits, input is still taken in (up to a bound), so that a
 // client that goes is noticed at once.
 void Connection::readable() {
     drained_ = false;
-    if (waiting_) {
+    idleTimer_.start();
+    if (busy()) {
         readMore();
         if (!closed_) watch();
         return;
@@ -70,7 +94,7 @@ void Connection::process() {
     if (processing_ || closed_) return;
     processing_ = true;
     stalled_ = false;
-    while (!waiting_ && !closed_) {
+    while (!busy() && !closed_) {
         if (unsent() > kMaxUnsentBytes) {
             stalled_ = true;  // resumed once the client has taken its replies
             break;
@@ -80,6 +104,7 @@ void Connection::process() {
             pending_.pop_front();
             if (next.command) run(*next.command);
             if (next.error) client_.errors.push(std::move(*next.error));
+            if (next.endOfLine) endLine();
             continue;
         }
         if (!takeLine()) break;
@@ -92,7 +117,7 @@ void Connection::process() {
 // A read that did not fill the chunk took all there was: the next one waits
 // for the notifier, which saves a read per query that would only say EAGAIN.
 bool Connection::readMore() {
-    if (drained_) return false;
+    if (drained_ || inputEnded_) return false;
     char chunk[kReadChunk];
     for (;;) {
         const ssize_t n = ::read(fd_, chunk, sizeof chunk);
@@ -103,7 +128,13 @@ bool Connection::readMore() {
         }
         if (n < 0 && errno == EINTR) continue;
         drained_ = true;
-        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) close();
+        if (n == 0) {
+            // A shutdown of the client's sending side, or the client gone:
+            // the same to us. What it sent is still answered.
+            inputEnded_ = true;
+        } else if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            close();
+        }
         return false;
     }
 }
@@ -124,6 +155,7 @@ bool Connection::takeLine() {
     client_.path.clear();  // headers are relative within one line only
     for (Command& command : parsed.commands) pending_.push_back(Pending{std::move(command), std::nullopt});
     if (parsed.syntaxError) pending_.push_back(Pending{std::nullopt, Error{kSyntaxError, parsed.detail}});
+    pending_.push_back(Pending{std::nullopt, std::nullopt, true});
     return true;
 }
 
@@ -132,6 +164,11 @@ void Connection::run(const Command& command) {
     if (outcome.wait) {
         waiting_ = outcome.wait;
         measureTimer_.start();
+        return;
+    }
+    if (outcome.startPending) {
+        startTries_ = 1;
+        startTimer_.start();
         return;
     }
     answer(outcome);
@@ -143,11 +180,38 @@ void Connection::answer(const Outcome& outcome) {
         client_.errors.push(*outcome.error);
     }
     if (outcome.reply) {
-        output_ += *outcome.reply;
+        if (lineAnswered_) lineReplies_ += ';';
+        lineReplies_ += *outcome.reply;
+        lineAnswered_ = true;
+    }
+}
+
+// A line without a query has no response message; an empty reply (a value
+// that is missing) still makes one.
+void Connection::endLine() {
+    if (lineAnswered_) {
+        output_ += lineReplies_;
         output_ += '\n';
     }
-    // A reply that ends a wait goes out at once; others go with their line's.
-    if (!processing_) sendOutput();
+    lineReplies_.clear();
+    lineAnswered_ = false;
+}
+
+// A client that waits for a measurement or has not yet taken its replies is
+// not idle.
+void Connection::idleTimedOut() {
+    if (closed_) return;
+    if (busy() || unsent() > 0) {
+        idleTimer_.start();
+        return;
+    }
+    qCInfo(remoteLog) << "client idle for" << idleTimer_.interval() / 1000 << "s: closed";
+    close();
+}
+
+// Everything the client sent has been carried out and answered.
+bool Connection::finished() const {
+    return inputEnded_ && !busy() && pending_.empty() && unsent() == 0 && !processing_;
 }
 
 // Writes what the socket takes now; the rest when it becomes writable.
@@ -168,6 +232,10 @@ void Connection::sendOutput() {
     if (unsent() == 0) {
         output_.clear();
         sent_ = 0;
+        if (finished()) {
+            close();
+            return;
+        }
     }
     // Work held back for the replies to go out goes on; queued, so that a
     // client that floods takes turns with the others.
@@ -182,7 +250,8 @@ void Connection::sendOutput() {
 // kernel, which holds the client up) and, beyond a bound, while a MEASure waits.
 void Connection::watch() {
     writeNotifier_.setEnabled(unsent() > 0);
-    readNotifier_.setEnabled(unsent() <= kMaxUnsentBytes && !stalled_ && (!waiting_ || lines_.held() < kMaxHeldInput));
+    readNotifier_.setEnabled(!inputEnded_ && unsent() <= kMaxUnsentBytes && !stalled_ &&
+                             (!busy() || lines_.held() < kMaxHeldInput));
 }
 
 void Connection::close() {
@@ -190,8 +259,13 @@ void Connection::close() {
     closed_ = true;
     waiting_.reset();
     measureTimer_.stop();
+    idleTimer_.stop();
+    startTimer_.stop();
+    startTries_ = 0;
     readNotifier_.setEnabled(false);
     writeNotifier_.setEnabled(false);
+    // The client hears of it now, not when the object is deleted later.
+    ::shutdown(fd_, SHUT_RDWR);
     emit closed();
 }
 

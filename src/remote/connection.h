@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <chrono>
 #include <deque>
 #include <optional>
 #include <string>
@@ -18,6 +19,15 @@ namespace remote {
 // Nothing here blocks: a waiting query is a state, answered from
 // cycleCompleted() or its timer.
 //
+// One line is one program message and gets one response message: the
+// replies of its queries joined by ';' and ended by a single LF, so that a
+// client reading one line per line it wrote never falls out of step.
+//
+// A client that shuts down its sending side still gets every reply to what
+// it sent; the connection closes once they are out. One that sends nothing
+// for the idle time is closed, so that forgotten clients do not hold the
+// server's places for ever.
+//
 // The socket is a plain descriptor with two notifiers rather than a
 // QTcpSocket: a query then costs one wake-up, one read and one write, which
 // is what keeps many polling clients cheap.
@@ -32,9 +42,13 @@ public:
     static constexpr std::size_t kMaxUnsentBytes = 256 * 1024;
     // Input held while a MEASure waits, before reading stops likewise.
     static constexpr std::size_t kMaxHeldInput = 64 * 1024;
+    // A pending START is asked for again this often, and refused after the
+    // last time (a supervisor tick decides within 200 ms).
+    static constexpr int kStartRetryMs = 20;
+    static constexpr int kStartTries = 50;
 
     // Takes the connected socket `fd` over; it is closed with the connection.
-    Connection(int fd, Commands& commands, QObject* parent = nullptr);
+    Connection(int fd, Commands& commands, std::chrono::milliseconds idleTimeout, QObject* parent = nullptr);
     ~Connection() override;
 
     void cycleCompleted(const record::Cycle& cycle);
@@ -45,10 +59,12 @@ signals:
     void closed();
 
 private:
-    // A command of a line read, or the syntax error that ended the line.
+    // A command of a line read, the syntax error that ended the line, or
+    // the line's end, where its response message goes out.
     struct Pending {
         std::optional<Command> command;
         std::optional<Error> error;
+        bool endOfLine = false;
     };
 
     void readable();
@@ -58,6 +74,11 @@ private:
     void run(const Command& command);
     void answer(const Outcome& outcome);
     void measureTimedOut();
+    void retryStart();
+    bool busy() const { return waiting_ || startTries_ > 0; }
+    void endLine();
+    void idleTimedOut();
+    bool finished() const;
     void sendOutput();
     void watch();
     void close();
@@ -72,11 +93,17 @@ private:
     std::deque<Pending> pending_;
     std::optional<Measurement> waiting_;
     QTimer measureTimer_;
+    QTimer idleTimer_;
+    QTimer startTimer_;
+    int startTries_ = 0;         // a START pending: the times it has been asked for
+    std::string lineReplies_;    // the replies of the line being carried out
+    bool lineAnswered_ = false;  // one of them was a reply (it may be empty)
     std::string output_;
     std::size_t sent_ = 0;
     bool processing_ = false;
-    bool stalled_ = false;  // commands held back until replies have gone out
-    bool drained_ = true;   // the last read took all there was
+    bool stalled_ = false;     // commands held back until replies have gone out
+    bool drained_ = true;      // the last read took all there was
+    bool inputEnded_ = false;  // the client will send nothing more
     bool closed_ = false;
 };
 

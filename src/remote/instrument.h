@@ -31,6 +31,9 @@ public:
     virtual bool requestCircuits(uint8_t circuits) = 0;
     virtual bool requestGain(float gain) = 0;
     virtual bool requestStart() = 0;
+    // A START asked for now would be judged on a selection not yet decided
+    // on (the window decides at its supervisor tick): wait and ask again.
+    virtual bool startDecisionDue() const = 0;
     virtual void requestPause() = 0;
     virtual void requestReset() = 0;
 

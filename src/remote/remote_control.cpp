@@ -14,8 +14,8 @@ RemoteControl::~RemoteControl() = default;
 
 std::unique_ptr<RemoteControl> RemoteControl::start(acquire::Acquisition& acquisition, record::Session& session,
                                                     const record::RecordingInfo& info, const std::string& address,
-                                                    const std::string& folder, std::string& error,
-                                                    std::string& warning) {
+                                                    const std::string& folder, std::chrono::milliseconds idleTimeout,
+                                                    std::string& error, std::string& warning) {
     const std::optional<ListenAddress> listen = parseListenAddress(address, error);
     if (!listen) return nullptr;
     // The working folder as it is at start: a later change of it moves nothing.
@@ -28,6 +28,7 @@ std::unique_ptr<RemoteControl> RemoteControl::start(acquire::Acquisition& acquis
     std::unique_ptr<RemoteControl> control(new RemoteControl);
     control->instrument_ = std::make_unique<RunInstrument>(acquisition, session, info);
     control->server_ = std::make_unique<Server>(*control->instrument_, std::move(*files), CURRENTSENSE_VERSION);
+    control->server_->setIdleTimeout(idleTimeout);
     if (!control->server_->listen(QHostAddress(QString::fromStdString(listen->host)), listen->port, error)) {
         return nullptr;
     }

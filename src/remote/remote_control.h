@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -24,10 +25,12 @@ class RemoteControl {
 public:
     // Nothing with `error` set (one line) when the address is no address,
     // the folder no folder or the port taken. `warning` gets the line to
-    // print when the address reaches beyond this machine.
+    // print when the address reaches beyond this machine. A client that
+    // sends nothing for `idleTimeout` is closed.
     static std::unique_ptr<RemoteControl> start(acquire::Acquisition& acquisition, record::Session& session,
                                                 const record::RecordingInfo& info, const std::string& address,
-                                                const std::string& folder, std::string& error, std::string& warning);
+                                                const std::string& folder, std::chrono::milliseconds idleTimeout,
+                                                std::string& error, std::string& warning);
     ~RemoteControl();
 
     Server& server() { return *server_; }

@@ -14,6 +14,7 @@ uint8_t RunInstrument::selectedCircuits() const { return acquisition_.selectedCi
 bool RunInstrument::requestCircuits(uint8_t circuits) { return acquisition_.requestCircuits(circuits); }
 bool RunInstrument::requestGain(float gain) { return acquisition_.requestGain(gain); }
 bool RunInstrument::requestStart() { return acquisition_.requestStart(); }
+bool RunInstrument::startDecisionDue() const { return acquisition_.startDecisionDue(); }
 void RunInstrument::requestPause() { acquisition_.requestPause(); }
 void RunInstrument::requestReset() { acquisition_.requestReset(); }
 

@@ -23,6 +23,7 @@ public:
     bool requestCircuits(uint8_t circuits) override;
     bool requestGain(float gain) override;
     bool requestStart() override;
+    bool startDecisionDue() const override;
     void requestPause() override;
     void requestReset() override;
 

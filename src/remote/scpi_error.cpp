@@ -22,6 +22,8 @@ const char* errorText(int code) {
             return "Illegal parameter value";
         case kDataStale:
             return "Data stale";
+        case kSystemError:
+            return "System error";
         case kQueueOverflow:
             return "Queue overflow";
         case kInputBufferOverrun:

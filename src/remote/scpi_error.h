@@ -15,6 +15,7 @@ enum ErrorCode : int {
     kDataOutOfRange = -222,
     kIllegalParameterValue = -224,
     kDataStale = -230,
+    kSystemError = -310,
     kQueueOverflow = -350,
     kInputBufferOverrun = -363,
 };

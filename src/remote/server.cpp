@@ -51,10 +51,15 @@ void Server::accept(qintptr descriptor) {
     // Replies are single small lines: each is sent at once.
     const int one = 1;
     ::setsockopt(static_cast<int>(descriptor), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    auto* connection = new Connection(static_cast<int>(descriptor), commands_, this);
+    auto* connection = new Connection(static_cast<int>(descriptor), commands_, idleTimeout_, this);
     connections_.push_back(connection);
     connect(connection, &Connection::closed, this, [this, connection] { forget(connection); });
     qCInfo(remoteLog) << "client connected:" << connectionCount() << "now";
+}
+
+// What a client turned away reads: not -350, which is a full error queue.
+Error Server::tooManyConnections() {
+    return Error{kSystemError, "too many connections: all " + std::to_string(kMaxConnections) + " in use"};
 }
 
 // The one line goes out before the socket closes; a QTcpSocket takes care
@@ -68,7 +73,7 @@ void Server::refuse(qintptr descriptor) {
         return;
     }
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    socket->write("-350,\"too many connections\"\n");
+    socket->write((errorReply(tooManyConnections()) + "\n").c_str());
     socket->disconnectFromHost();
 }
 

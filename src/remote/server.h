@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QTcpServer>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,8 @@ class Server : public QObject {
 
 public:
     static constexpr int kMaxConnections = 8;
+    // How long a client may send nothing before it is closed (--remote-idle).
+    static constexpr std::chrono::milliseconds kDefaultIdleTimeout = std::chrono::minutes(5);
 
     Server(Instrument& instrument, FileFolder folder, std::string version, QObject* parent = nullptr);
     ~Server() override;
@@ -42,6 +45,8 @@ public:
     // False with `error` set (one line) when the address cannot be taken.
     bool listen(const QHostAddress& address, quint16 port, std::string& error);
     quint16 port() const { return server_.serverPort(); }
+    // For the connections accepted from now on.
+    void setIdleTimeout(std::chrono::milliseconds timeout) { idleTimeout_ = timeout; }
 
     // Every completed cycle: answers the MEASure queries waiting for it.
     void cycleCompleted(const record::Cycle& cycle);
@@ -53,10 +58,12 @@ private:
     void accept(qintptr descriptor);
     void refuse(qintptr descriptor);
     void forget(Connection* connection);
+    static Error tooManyConnections();
 
     Commands commands_;
     Listener server_;
     std::vector<Connection*> connections_;  // children of this object
+    std::chrono::milliseconds idleTimeout_ = kDefaultIdleTimeout;
 };
 
 }  // namespace remote

@@ -256,6 +256,26 @@ TEST_F(AcquisitionTest, NoCycleMixesStepsFromBeforeAndAfterAStop) {
     }
 }
 
+// A remote FETCh reads lastCycle(): after RESET it must not hand out the
+// previous run's values as if they were the new run's.
+TEST_F(AcquisitionTest, TheLastCycleBelongsToTheRunInProgress) {
+    acquisition->start(0x01);
+    ASSERT_TRUE(waitForCycles(1));
+    pauseAndWaitForTheWorker();
+    ASSERT_TRUE(acquisition->lastCycle()) << "PAUSE keeps the run and its last cycle";
+    const uint32_t firstRun = acquisition->lastCycle()->run;
+
+    acquisition->reset();
+    EXPECT_FALSE(acquisition->lastCycle());
+    const std::size_t before = cycles.size();
+    acquisition->start(0x02);
+    EXPECT_FALSE(acquisition->lastCycle());
+    ASSERT_TRUE(waitForCycles(before + 1));
+    ASSERT_TRUE(acquisition->lastCycle());
+    EXPECT_EQ(acquisition->lastCycle()->run, firstRun + 1);
+    EXPECT_EQ(acquisition->lastCycle()->chosen, 0x02);
+}
+
 // What watchers (a recording's "#" lines, a remote client, a publisher) see.
 TEST_F(AcquisitionTest, StartPauseResetChangeTheStateOnceEach) {
     std::vector<std::pair<acquire::RunState, bool>> changes;

@@ -21,6 +21,7 @@
 #include "panel/FormMain.h"
 #include "process_until.h"
 #include "remote/remote_control.h"
+#include "remote/server.h"
 
 namespace {
 
@@ -45,8 +46,8 @@ protected:
         std::string error, warning;
         const quint16 port = freePort();
         control = remote::RemoteControl::start(*acquisition, program->session(), {"simulated"},
-                                               "127.0.0.1:" + std::to_string(port), folder.path().toStdString(), error,
-                                               warning);
+                                               "127.0.0.1:" + std::to_string(port), folder.path().toStdString(),
+                                               remote::Server::kDefaultIdleTimeout, error, warning);
         ASSERT_TRUE(control) << error;
         EXPECT_EQ(warning, "");  // loopback
         program->start();
@@ -148,6 +149,21 @@ TEST_F(RemoteWindowTest, CommandsChangeTheWindowAsClicksWouldAndClicksShowInRepl
     ASSERT_TRUE(processUntil([&] { return widget<QCheckBox>("Check2")->isEnabled(); }));
     EXPECT_EQ(ask("ACQ:STAT?"), "CHOOSING");
     EXPECT_EQ(ask("SYST:ERR?"), "0,\"No error\"");
+}
+
+// START is enabled by the supervisor tick, up to 200 ms after the boxes are
+// ticked; a script that chooses and starts at once (as the example does, in
+// two lines) must not be refused for being quicker than the tick.
+TEST_F(RemoteWindowTest, AStartRightAfterAChoiceWaitsForTheTickAndStarts) {
+    ASSERT_EQ(ask("ACQ:STAT?"), "CHOOSING");
+    for (const char* circuits : {"(@2,5)", "(@1)"}) {
+        send(std::string("ROUT:CIRC ") + circuits);
+        send("INIT");
+        EXPECT_EQ(ask("ACQ:STAT?;SYST:ERR?"), "ACQUIRING;0,\"No error\"") << circuits;
+        EXPECT_EQ(ask("ROUT:CIRC?"), circuits);
+        send("*RST");
+        ASSERT_TRUE(processUntil([&] { return acquisition->runState() == acquire::RunState::Choosing; }));
+    }
 }
 
 }  // namespace

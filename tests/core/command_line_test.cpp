@@ -113,10 +113,12 @@ TEST(CommandLine, RotationAndTheDiskGuardGoWithTheWindowToo) {
 // With remote control the logger may start with nothing chosen: a client
 // chooses the circuits and the recording.
 TEST(CommandLine, CarriesTheRemoteControlOptions) {
-    const CommandLine window = parseCommandLine({"--simulate", "--remote", "0.0.0.0:5025", "--remote-dir=/srv/runs"});
+    const CommandLine window =
+        parseCommandLine({"--simulate", "--remote", "0.0.0.0:5025", "--remote-dir=/srv/runs", "--remote-idle", "90s"});
     ASSERT_EQ(window.action, CommandLine::Action::Run) << window.error;
     EXPECT_EQ(window.remote, "0.0.0.0:5025");
     EXPECT_EQ(window.remoteDir, "/srv/runs");
+    EXPECT_EQ(window.remoteIdle, "90s");
     const CommandLine logger = parseCommandLine({"--headless", "--simulate", "--remote", "5025"});
     ASSERT_EQ(logger.action, CommandLine::Action::Run) << logger.error;
     EXPECT_TRUE(logger.headless);
@@ -152,6 +154,7 @@ TEST(CommandLine, RefusesOptionsThatDoNotFitTogether) {
         {{"--headless=1"}, "--headless takes no value"},
         {{"--trends=yes"}, "--trends takes no value"},
         {{"--remote-dir", "/srv"}, "--remote-dir goes with --remote [HOST:]PORT"},
+        {{"--remote-idle", "1m"}, "--remote-idle goes with --remote [HOST:]PORT"},
         {{"--remote", "5025", "--remote", "5026"}, "give --remote once"},
         {{"--remote"}, "--remote needs [HOST:]PORT, e.g. 5025"},
     };

@@ -44,12 +44,15 @@ public:
         state_ = acquire::RunState::Acquiring;
         return true;
     }
+    bool startDecisionDue() const override { return startDecisionDue_; }
+    void setStartDecisionDue(bool due) { startDecisionDue_ = due; }
     void requestPause() override {
         if (state_ == acquire::RunState::Acquiring) state_ = acquire::RunState::Paused;
     }
     void requestReset() override {
         state_ = acquire::RunState::Choosing;
         run_ = 0;
+        last_.reset();  // as the run does: a new run has no cycle yet
     }
 
     record::Calibration calibration() const override { return calibration_; }
@@ -82,6 +85,7 @@ private:
     acquire::RunState state_ = acquire::RunState::Choosing;
     uint8_t selected_ = 0;
     uint8_t run_ = 0;
+    bool startDecisionDue_ = false;
     record::Calibration calibration_;
     std::optional<record::Cycle> last_;
     record::Session session_{16};

@@ -3,9 +3,13 @@
 // processes of their own, and the example script a user would copy.
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 
@@ -136,8 +140,61 @@ TEST(RealClients, PyvisaDrivesTheLoggerThroughATableOfCommandsAndErrors) {
     EXPECT_EQ(logger.run().wait(seconds(10)), 0) << logger.run().err();
 }
 
-TEST(RealClients, LxiAsksOverRawTcp) {
+// One program message, one response message: a PyVISA query reads one line,
+// so a line with several queries must answer in one line (the replies joined
+// by ';') or every later query reads the reply of an earlier one. The FETCh
+// rows check too that a new run hands out no values of the one before.
+TEST(RealClients, PyvisaReadsOneReplyLinePerCompoundMessage) {
     Logger logger;
+    ASSERT_TRUE(logger.ready()) << logger.run().err();
+    const std::string n = "(" + kNumber + ")";
+    const std::string stale = R"(-230,"Data stale;no cycle yet")";
+    const std::vector<Exchange> table = {
+        {"*IDN?;*OPC?;SYST:VERS?", R"(currentsense,EVK21,[^,;]+,[0-9.]+;1;1999\.0)"},
+        {"ROUT:CIRC (@2,5);ROUT:CIRC?;ACQ:STAT?", R"(\(@2,5\);CHOOSING)"},
+        {"FETC:CURR?;SYST:ERR?;SYST:ERR?", stale + R"(;0,"No error")"},
+        {"INIT;ACQ:STAT?", "ACQUIRING"},
+        {"MEAS:CURR?;VOLT?", n + "," + n + ";" + n + "," + n},
+        {"FETC:VOLT? (@5);FETC:CURR? (@2);*OPC?", n + ";" + n + ";1"},
+        {"FETC:CURR? (@2);BOGUS;*OPC?", n + ";1"},
+        {"*IDN?;ROUT:CIRC (@1;*OPC?", "currentsense,EVK21,[^;]+"},
+        {"SYST:ERR?;SYST:ERR?", R"(-113,"Undefined header;BOGUS";-102,"Syntax error;.*")"},
+        {"*RST;FETC:CURR?;FETC:CYCL?;SYST:ERR?;SYST:ERR?", stale + ";" + stale},
+        {"ROUT:CIRC (@1);INIT;FETC:VOLT?;SYST:ERR?", stale},
+        {"*OPC?", "1"},
+    };
+    std::vector<std::string> lines;
+    for (const Exchange& e : table) lines.push_back(e.line);
+    const std::vector<std::string> replies = logger.send(lines);
+    ASSERT_EQ(replies.size(), table.size()) << ::testing::PrintToString(replies);
+    for (std::size_t k = 0; k < table.size(); ++k) {
+        EXPECT_TRUE(std::regex_match(replies[k], std::regex(table[k].reply))) << table[k].line << " -> " << replies[k];
+    }
+    logger.run().signal(SIGTERM);
+    EXPECT_EQ(logger.run().wait(seconds(10)), 0) << logger.run().err();
+}
+
+// How long the server at 127.0.0.1:`port` keeps a client that sends
+// nothing; nothing when it has not closed it within `limit`.
+std::optional<std::chrono::milliseconds> silentClientKeptFor(int port, seconds limit) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    timeval timeout{static_cast<time_t>(limit.count()), 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    const auto start = std::chrono::steady_clock::now();
+    char byte = 0;
+    const bool closed =
+        connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && recv(fd, &byte, 1, 0) == 0;
+    close(fd);
+    if (!closed) return std::nullopt;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+}
+
+TEST(RealClients, LxiAsksOverRawTcpAndASilentClientIsClosedAfterRemoteIdle) {
+    Logger logger({"--remote-idle", "1s"});
     ASSERT_TRUE(logger.ready()) << logger.run().err();
     const std::vector<std::string> lxi = {
         "lxi", "scpi", "--address", "127.0.0.1", "--port", std::to_string(logger.port()), "--raw", "--timeout", "5"};
@@ -152,6 +209,9 @@ TEST(RealClients, LxiAsksOverRawTcp) {
     EXPECT_EQ(ask("ROUT:CIRC (@2,5)").status, 0);
     const ToolRun chosen = ask("ROUTe:CIRCuit?");
     EXPECT_EQ(chosen.output, "(@2,5)\n");
+    const std::optional<std::chrono::milliseconds> kept = silentClientKeptFor(logger.port(), seconds(10));
+    ASSERT_TRUE(kept) << "a silent client is still connected after 10 s";
+    EXPECT_GE(kept->count(), 900);
     logger.run().signal(SIGINT);
     EXPECT_EQ(logger.run().wait(seconds(10)), 0) << logger.run().err();
 }
@@ -163,7 +223,7 @@ TEST(RealClients, EightPyvisaClientsAtOnceAndANinthTurnedAway) {
     ASSERT_EQ(logger.send({"ROUT:CIRC (@1,2)", "INIT", "MEAS:CURR?"}).size(), 1u);
     const ToolRun eight = runTool({debianPython(), kScripts + "/pyvisa_eight.py", std::to_string(logger.port())}, 120);
     EXPECT_EQ(eight.status, 0) << eight.output;
-    EXPECT_EQ(eight.output, "eight ok\nninth: -350,\"too many connections\" (closed)\n");
+    EXPECT_EQ(eight.output, "eight ok\nninth: -310,\"System error;too many connections: all 8 in use\" (closed)\n");
 }
 
 TEST(RealClients, TheExampleScriptChoosesStartsReadsTenCyclesAndPrintsStatistics) {
@@ -216,6 +276,8 @@ TEST(RealClients, ThePortAndTheAddressAreCheckedAtStart) {
         {"--remote", "localhost:5025"},
         {"--remote", "1.2.3:80"},
         {"--remote", std::to_string(freePort()), "--remote-dir", "/nonexistent/folder"},
+        {"--remote", std::to_string(freePort()), "--remote-idle", "soon"},
+        {"--remote", std::to_string(freePort()), "--remote-idle", "0"},
     };
     for (const std::vector<std::string>& bad : refusedLines) {
         ProgramRun refused;

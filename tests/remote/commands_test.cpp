@@ -130,6 +130,12 @@ TEST_F(Remote, AnswersAndRefusesWhileChoosing) {
         {"SYST:ERR?", "0,\"No error\"", ""},
         {"ACQuire:STATe?", "CHOOSING", ""},
         {"ROUT:CIRC (@1,6);ROUT:CIRC?", "(@1,6)", ""},
+        // A range names the same circuits written either way round.
+        {"ROUT:CIRC (@5:3);ROUT:CIRC?", "(@3,4,5)", ""},
+        {"ROUT:CIRC (@3:5);ROUT:CIRC?", "(@3,4,5)", ""},
+        {"ROUT:CIRC (@4:4);ROUT:CIRC?", "(@4)", ""},
+        {"ROUT:CIRC (@6:5,2:1);ROUT:CIRC?", "(@1,2,5,6)", ""},
+        {"ROUT:CIRC (@7:5)", "", "-222"},
         {":route:circuit (@2:4);:ROUTE:CIRCUIT?", "(@2,3,4)", ""},
         {"ROUT:CIRC (@0)", "", "-222"},
         {"ROUT:CIRC (@7,1)", "", "-222"},

@@ -56,6 +56,20 @@ private:
     QTcpSocket socket_;
 };
 
+// A blocking socket connected to 127.0.0.1:`port`; -1 when it cannot be.
+int connectedSocket(quint16 port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 class ServerTest : public ::testing::Test {
 protected:
     ServerTest() {
@@ -89,7 +103,8 @@ TEST_F(ServerTest, EightClientsAreServedAndANinthIsTurnedAway) {
     }
     ASSERT_TRUE(processUntil([&] { return server_->connectionCount() == remote::Server::kMaxConnections; }));
     Client ninth(server_->port());
-    EXPECT_EQ(ninth.line(), "-350,\"too many connections\"");
+    // Not -350, which is the code of a full error queue.
+    EXPECT_EQ(ninth.line(), "-310,\"System error;too many connections: all 8 in use\"");
     EXPECT_TRUE(ninth.closedByServer());
     // Each of the eight has its own error queue.
     for (std::size_t i = 0; i < clients.size(); ++i) {
@@ -153,12 +168,12 @@ TEST_F(ServerTest, AClientThatDoesNotReadIsHeldUpAndThenServedInFull) {
             char chunk[65536];
             const ssize_t n = ::read(fd, chunk, sizeof chunk);
             if (n > 0) received.append(chunk, static_cast<std::size_t>(n));
-            return received.size() >= kQueries * std::string("currentsense,EVK21,QZA4480 EVK21B,0.1.0\n1\n").size();
+            return received.size() >= kQueries * std::string("currentsense,EVK21,QZA4480 EVK21B,0.1.0;1\n").size();
         },
         20000);
     ::close(fd);
     std::string expected;
-    for (int i = 0; i < kQueries; ++i) expected += "currentsense,EVK21,QZA4480 EVK21B,0.1.0\n1\n";
+    for (int i = 0; i < kQueries; ++i) expected += "currentsense,EVK21,QZA4480 EVK21B,0.1.0;1\n";
     EXPECT_EQ(written, burst.size());
     EXPECT_TRUE(received == expected) << received.size() << " bytes of " << expected.size();
 }
@@ -175,11 +190,13 @@ TEST_F(ServerTest, AMeasurementWaitsForItsCycleWithoutHoldingUpOthers) {
     EXPECT_EQ(other.ask("ACQ:STAT?"), "ACQUIRING");
     EXPECT_EQ(waiting.line(100), "<none>");
     complete(cycle(0.75f));
-    EXPECT_EQ(waiting.line(), "0.75");
-    EXPECT_EQ(waiting.line(), "1");
+    EXPECT_EQ(waiting.line(), "0.75;1");
     EXPECT_EQ(server_->waitingCount(), 0);
 }
 
+// A client that has gone cannot be told from one that only stopped sending
+// (both end their side the same way): its measurement is still answered,
+// and then its place is free again.
 TEST_F(ServerTest, AClientThatGoesMidMeasurementLeavesNothingBehind) {
     instrument_.requestCircuits(0b1);
     instrument_.requestStart();
@@ -189,11 +206,82 @@ TEST_F(ServerTest, AClientThatGoesMidMeasurementLeavesNothingBehind) {
         gone.send("MEAS:VOLT?");
         ASSERT_TRUE(processUntil([&] { return server_->waitingCount() == 1; }));
     }
+    complete(cycle(0.5f));
     ASSERT_TRUE(processUntil([&] { return server_->connectionCount() == 0; }));
     EXPECT_EQ(server_->waitingCount(), 0);
-    complete(cycle(0.5f));  // reaches no one
     Client next(server_->port());
     EXPECT_EQ(next.ask("FETC:CURR?"), "0.5");
+}
+
+// A client that shuts down its sending side right after its queries (as
+// `printf 'MEAS:CURR?\n' | nc -N` does) gets every reply, then the close.
+TEST_F(ServerTest, EveryQueryIsAnsweredAfterTheClientStopsSending) {
+    instrument_.requestCircuits(0b1);
+    instrument_.requestStart();
+    const int fd = connectedSocket(server_->port());
+    ASSERT_GE(fd, 0);
+    const std::string queries = "*IDN?\nMEAS:CURR?;*OPC?\n*OPC?\n";
+    ASSERT_EQ(::send(fd, queries.data(), queries.size(), MSG_NOSIGNAL), static_cast<ssize_t>(queries.size()));
+    ASSERT_EQ(::shutdown(fd, SHUT_WR), 0);
+    ASSERT_TRUE(processUntil([&] { return server_->waitingCount() == 1; }));
+    complete(cycle(0.75f));
+    std::string received;
+    bool ended = false;
+    processUntil([&] {
+        char chunk[256];
+        const ssize_t n = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
+        if (n > 0) received.append(chunk, static_cast<std::size_t>(n));
+        ended = n == 0;
+        return ended;
+    });
+    ::close(fd);
+    EXPECT_EQ(received, "currentsense,EVK21,QZA4480 EVK21B,0.1.0\n0.75;1\n1\n");
+    EXPECT_TRUE(ended) << "the server closes once all is answered";
+    EXPECT_TRUE(processUntil([&] { return server_->connectionCount() == 0; }));
+}
+
+// A client that sends nothing for the idle time loses its place; one that
+// keeps asking, or waits for a measurement, does not.
+TEST_F(ServerTest, AnIdleClientIsClosedAndABusyOneKept) {
+    server_->setIdleTimeout(std::chrono::milliseconds(250));
+    instrument_.requestCircuits(0b1);
+    instrument_.requestStart();
+    Client idle(server_->port());
+    Client asking(server_->port());
+    Client measuring(server_->port());
+    ASSERT_TRUE(idle.connected() && asking.connected() && measuring.connected());
+    measuring.send("MEAS:CURR?");
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_EQ(asking.ask("*OPC?"), "1");
+        processUntil([] { return false; }, 50);
+    }
+    EXPECT_TRUE(idle.closedByServer());
+    complete(cycle(0.5f));
+    EXPECT_EQ(measuring.line(), "0.5");
+    EXPECT_EQ(asking.ask("*OPC?"), "1");
+    EXPECT_EQ(server_->connectionCount(), 2);
+}
+
+// In the window a selection is judged at the next supervisor tick: an
+// INITiate right after it waits for that judgement, and the commands after
+// it wait their turn; a judgement that never comes ends in a refusal.
+TEST_F(ServerTest, AStartWaitsForTheSelectionToBeDecided) {
+    Client client(server_->port());
+    ASSERT_TRUE(client.connected());
+    instrument_.setStartDecisionDue(true);
+    client.send("ROUT:CIRC (@1,2);INIT;ACQ:STAT?");
+    EXPECT_EQ(client.line(100), "<none>");
+    EXPECT_EQ(instrument_.runState(), acquire::RunState::Choosing);
+    instrument_.setStartDecisionDue(false);
+    EXPECT_EQ(client.line(), "ACQUIRING");
+    EXPECT_EQ(client.ask("SYST:ERR?"), "0,\"No error\"");
+
+    client.send("ABOR;*RST;ROUT:CIRC (@1)");
+    instrument_.setStartDecisionDue(true);
+    client.send("INIT;ACQ:STAT?");
+    EXPECT_EQ(client.line(remote::Connection::kStartRetryMs * remote::Connection::kStartTries + 2000), "CHOOSING");
+    EXPECT_EQ(client.ask("SYST:ERR?"),
+              "-221,\"Settings conflict;START is not possible now: no decision on the selection\"");
 }
 
 TEST_F(ServerTest, AMeasurementWithNoCycleWithinTenSecondsIsStale) {
