@@ -394,9 +394,9 @@ void MqttPublisher::stop(std::chrono::milliseconds flushFor) {
     lib_->disconnect(mosq_);
     if (loopStarted_) lib_->loop_stop(mosq_, false);
     loopStarted_ = false;
-    // No callback comes any more: what is still unacknowledged is lost, and
-    // with what still waits counted as dropped; the end of the run says how
-    // many.
+    // No callback comes any more: what is unacknowledged now is lost and
+    // counts as dropped, as does what still waits in the queues; the end of
+    // the run says how many.
     lock.lock();
     for (const auto& entry : unacknowledged_) {
         if (entry.second == Sent::Cycle) ++cycles_.dropped;
