@@ -71,6 +71,7 @@ int runWindow(int argc, char** argv, const core::CommandLine& options,
             status = 1;
         }
     }  // the Acquisition's destructor ends any worker that is still closing
+    headless::stopPublishers(*publishers);
     return status;
 }
 

@@ -55,7 +55,7 @@ int runLogger(int argc, char** argv, const core::CommandLine& options, Startup s
     if (!startRemote(options, acquisition, logger.session(), remoteControl)) return kUsageError;
     const ExitStatus status = logger.run(stops);
     // The queued cycles go out and the status says offline before the end.
-    publishers->stop();
+    stopPublishers(*publishers);
     if (status != kFinished && status != kAlarmFired) {
         printProblem(logger.problem());
         return status;

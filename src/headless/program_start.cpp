@@ -126,6 +126,12 @@ std::unique_ptr<publish::Publishers> startPublishers(const publish::PublishSetti
     return publishers;
 }
 
+void stopPublishers(publish::Publishers& publishers) {
+    publishers.stop();
+    for (const publish::Delivery& delivery : publishers.deliveries())
+        std::fprintf(stderr, "%s\n", publish::deliveryText(delivery).c_str());
+}
+
 void publishAlarm(publish::Publishers& publishers, const alarms::Event& event) {
     if (event.kind == alarms::Event::Kind::Note) return;
     publish::AlarmMessage message;

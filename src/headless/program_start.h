@@ -65,6 +65,11 @@ std::shared_ptr<boardlink::Driver> makeDriver(const core::CommandLine& options);
 std::unique_ptr<publish::Publishers> startPublishers(const publish::PublishSettings& settings,
                                                      acquire::Acquisition& acquisition);
 
+// The orderly end of the publishers (the queues delivered for a few seconds
+// at most), then a line each on standard error: what became of the cycles and
+// alarm events they were given.
+void stopPublishers(publish::Publishers& publishers);
+
 // An alarm that fired or cleared, to the publishers; the notes of its
 // actions (a capture written, a command that failed) stay in the recording
 // and the event lists.

@@ -1,6 +1,5 @@
 #include "publish/alarm_message.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "record/csv_text.h"
@@ -75,11 +74,7 @@ void appendAlarmLine(std::string& out, const AlarmMessage& alarm, const Tags& ta
         out += ",value=";
         record::appendSingle(out, single);
     }
-    char digits[24];
-    const auto r = std::to_chars(digits, digits + sizeof digits, alarm.utcMs * 1000000);
-    out += ' ';
-    out.append(digits, r.ptr);
-    out += '\n';
+    appendTimestamp(out, alarm.utcMs);
 }
 
 }  // namespace publish

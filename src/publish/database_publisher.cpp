@@ -12,11 +12,33 @@
 namespace publish {
 namespace {
 
-constexpr int kFlushMs = 1000;
-constexpr int kRequestTimeoutMs = 10000;
-
-// A reply that no retry can change: the lines themselves were refused.
+// A reply about the lines themselves: sending them again changes nothing.
 bool refusedForGood(int status) { return status == 400 || status == 413 || status == 422; }
+
+// The database's own words, bounded and on one line. Only a reply that came
+// with a status has any: one Qt gave up on is closed, and reading it would
+// only earn a warning of Qt's.
+std::string answerOf(QNetworkReply* reply, int status) {
+    if (status == 0 || !reply->isOpen()) return {};
+    std::string answer = reply->readAll().left(200).toStdString();
+    for (char& c : answer) {
+        if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+    }
+    return answer;
+}
+
+// Why a request did not go, for a warning. No request is ever aborted here:
+// a cancelled one is one that Qt gave up on after `answerWithin` without an
+// answer (a database that took the connection and hangs).
+std::string whyNot(QNetworkReply* reply, int status, const std::string& answer,
+                   std::chrono::milliseconds answerWithin) {
+    if (status != 0) return "HTTP " + std::to_string(status) + (answer.empty() ? "" : ": " + answer);
+    if (reply->error() == QNetworkReply::OperationCanceledError) {
+        return "no answer within " + QString::number(static_cast<double>(answerWithin.count()) / 1000.0).toStdString() +
+               " s";
+    }
+    return reply->errorString().toStdString();
+}
 
 }  // namespace
 
@@ -47,23 +69,25 @@ void DatabasePublisher::stop(std::chrono::milliseconds flushFor) {
     }
     thread_.quit();
     thread_.wait();
-    const std::size_t left = shared_.cycles.dropAll();
-    const std::size_t alarmsLeft = shared_.alarms.dropAll();
-    if (alarmsLeft > 0) {
-        qCWarning(publishLog, "%zu alarm events could not be written to the database at %s before the end", alarmsLeft,
-                  shared_.settings.target.url.c_str());
-    }
-    if (left > 0) {
-        qCWarning(publishLog, "%s could not be written to the database at %s before the end", cyclesText(left).c_str(),
-                  shared_.settings.target.url.c_str());
-    }
+    // What is left counts as dropped; the end of the run says how many.
+    shared_.cycles.dropAll();
+    shared_.alarms.dropAll();
+}
+
+Delivery DatabasePublisher::delivery() const {
+    Delivery d;
+    d.to = "the database at " + shared_.settings.target.url;
+    d.cycles = {shared_.cyclesWritten, shared_.cycles.dropped(), shared_.cyclesRefused};
+    d.alarms = {shared_.alarmsWritten, shared_.alarms.dropped(), shared_.alarmsRefused};
+    d.linesRefused = shared_.linesRefused;
+    return d;
 }
 
 void DatabaseSender::begin() {
     network_ = new QNetworkAccessManager(this);
     timer_ = new QTimer(this);
     connect(timer_, &QTimer::timeout, this, &DatabaseSender::flush);
-    timer_->start(kFlushMs);
+    timer_->start(queue_.settings.flushEvery);
 }
 
 void DatabaseSender::finish() {
@@ -74,80 +98,150 @@ void DatabaseSender::finish() {
 
 void DatabaseSender::flush() {
     if (!network_ || queue_.busy || std::chrono::steady_clock::now() < retryAt_) return;
-    const auto alarms = queue_.alarms.peek(DatabaseSender::kBatchLines);
-    const auto waiting = queue_.cycles.peek(DatabaseSender::kBatchLines);
-    std::string body;
-    Batch batch;
-    int lines = 0;
+    while (!batch_) {
+        if (!takeBatch()) return;
+    }
+    sendNext();
+}
+
+// False when nothing waits. Cycles with nothing measured are taken from the
+// queue without a line.
+bool DatabaseSender::takeBatch() {
+    const auto limit = static_cast<std::size_t>(std::max(1, queue_.settings.batchLines));
+    const auto alarms = queue_.alarms.peek(limit);
+    const auto waiting = queue_.cycles.peek(limit);
+    if (alarms.empty() && waiting.empty()) return false;
+    Batch b;
     for (const auto& entry : alarms) {
-        appendAlarmLine(body, entry.value, queue_.tags);
-        ++lines;
-        batch.lastAlarm = entry.number;
+        b.lines.emplace_back();
+        appendAlarmLine(b.lines.back(), entry.value, queue_.tags);
+        b.owner.push_back(b.alarms++);
+        b.lastAlarm = entry.number;
     }
+    std::size_t taken = 0;
+    std::string text;
     for (const auto& entry : waiting) {
-        const std::size_t before = body.size();
-        const int added = appendLines(body, entry.value, queue_.tags);
-        if (lines > 0 && lines + added > kBatchLines) {
-            body.resize(before);
-            break;
+        text.clear();
+        const auto added = static_cast<std::size_t>(appendLines(text, entry.value, queue_.tags));
+        if (!b.lines.empty() && b.lines.size() + added > limit) break;
+        ++taken;
+        b.lastCycle = entry.number;
+        if (added == 0) continue;
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t end = text.find('\n', at) + 1;
+            b.lines.push_back(text.substr(at, end - at));
+            b.owner.push_back(b.alarms + b.cycles);
+            at = end;
         }
-        lines += added;
-        batch.lastCycle = entry.number;
-        ++batch.cycles;
+        ++b.cycles;
     }
-    if (batch.cycles == 0 && alarms.empty()) return;
-    if (lines == 0) {  // nothing measured in these cycles: nothing to write
-        removeSent(batch);
-        return;
+    b.more = taken < waiting.size() || waiting.size() == limit || alarms.size() == limit;
+    if (b.lines.empty()) {
+        queue_.cycles.removeThrough(b.lastCycle);
+        return true;
     }
+    b.refused.assign(b.lines.size(), false);
+    b.toSend.push_back({0, b.lines.size()});
+    batch_ = std::move(b);
+    return true;
+}
+
+void DatabaseSender::sendNext() {
+    const auto [from, to] = batch_->toSend.back();
+    std::string body;
+    for (std::size_t i = from; i < to; ++i) body += batch_->lines[i];
     QNetworkRequest request(QUrl(QString::fromStdString(queue_.settings.target.url)));
     request.setHeader(QNetworkRequest::ContentTypeHeader, "text/plain; charset=utf-8");
-    request.setTransferTimeout(kRequestTimeoutMs);
+    request.setTransferTimeout(static_cast<int>(queue_.settings.answerWithin.count()));
     if (!queue_.settings.token.empty()) {
         request.setRawHeader("Authorization", QByteArray("Token ") + QByteArray::fromStdString(queue_.settings.token));
     }
     queue_.busy = true;
     QNetworkReply* reply = network_->post(request, QByteArray::fromStdString(body));
-    // A full batch means more is waiting: it goes as soon as this one is in.
-    batch.more = batch.cycles < waiting.size() || waiting.size() == static_cast<std::size_t>(kBatchLines) ||
-                 alarms.size() == static_cast<std::size_t>(kBatchLines);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, batch] { onFinished(reply, batch); });
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { onFinished(reply); });
 }
 
-void DatabaseSender::removeSent(const Batch& batch) {
-    if (batch.lastAlarm != 0) queue_.alarms.removeThrough(batch.lastAlarm);
-    if (batch.lastCycle != 0) queue_.cycles.removeThrough(batch.lastCycle);
-}
-
-void DatabaseSender::onFinished(QNetworkReply* reply, const Batch& batch) {
+void DatabaseSender::onFinished(QNetworkReply* reply) {
     reply->deleteLater();
     queue_.busy = false;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300) {
-        removeSent(batch);
-        queue_.written += batch.cycles;
         if (failing_)
             qCWarning(publishLog, "the database at %s takes writes again", queue_.settings.target.url.c_str());
         failing_ = false;
         backoff_ = std::chrono::seconds(0);
-        if (batch.more || (finishing_ && (queue_.cycles.size() > 0 || queue_.alarms.size() > 0))) flush();
+        batch_->toSend.pop_back();
+        tookRange();
         return;
     }
-    // The database's own words, bounded and on one line.
-    std::string answer = reply->readAll().left(200).toStdString();
-    for (char& c : answer) {
-        if (static_cast<unsigned char>(c) < 0x20) c = ' ';
-    }
+    const std::string answer = answerOf(reply, status);
     if (refusedForGood(status)) {
-        removeSent(batch);
-        queue_.rejected += batch.cycles;
-        qCWarning(publishLog, "the database at %s refused %s (HTTP %d: %s): dropped",
-                  queue_.settings.target.url.c_str(), cyclesText(batch.cycles).c_str(), status, answer.c_str());
+        narrowDown(status, answer);
         return;
     }
-    const std::string why = status != 0 ? "HTTP " + std::to_string(status) + (answer.empty() ? "" : ": " + answer)
-                                        : reply->errorString().toStdString();
-    retryLater(why);
+    retryLater(whyNot(reply, status, answer, queue_.settings.answerWithin));
+}
+
+// A range was written or refused for good: the next one goes at once.
+void DatabaseSender::tookRange() {
+    if (batch_->toSend.empty()) {
+        settleBatch();
+    } else {
+        sendNext();
+    }
+}
+
+// Halves the range refused until what the database takes has gone and each
+// line it refuses stands alone. Lines a database refused in a batch it took
+// in part (a partial write) are sent again with their half: a point it has
+// already is the same point again, not a second one.
+void DatabaseSender::narrowDown(int status, const std::string& answer) {
+    const auto [from, to] = batch_->toSend.back();
+    batch_->toSend.pop_back();
+    if (to - from > 1) {
+        const std::size_t middle = from + (to - from) / 2;
+        batch_->toSend.push_back({middle, to});
+        batch_->toSend.push_back({from, middle});
+    } else {
+        batch_->refused[from] = true;
+        if (batch_->refusal.empty()) {
+            batch_->refusal = "HTTP " + std::to_string(status) + (answer.empty() ? "" : ": " + answer);
+        }
+    }
+    tookRange();
+}
+
+// Every line of the batch is written or refused: it leaves the queue and is
+// counted, a cycle or alarm as refused when any line of it was.
+void DatabaseSender::settleBatch() {
+    Batch b = std::move(*batch_);
+    batch_.reset();
+    std::vector<std::size_t> refusedOf(b.alarms + b.cycles, 0);
+    std::size_t refusedLines = 0;
+    for (std::size_t i = 0; i < b.lines.size(); ++i) {
+        if (!b.refused[i]) continue;
+        ++refusedOf[b.owner[i]];
+        ++refusedLines;
+    }
+    const auto alarmsRefused = static_cast<std::size_t>(
+        std::count_if(refusedOf.begin(), refusedOf.begin() + static_cast<std::ptrdiff_t>(b.alarms),
+                      [](std::size_t n) { return n > 0; }));
+    const auto cyclesRefused =
+        static_cast<std::size_t>(std::count_if(refusedOf.begin() + static_cast<std::ptrdiff_t>(b.alarms),
+                                               refusedOf.end(), [](std::size_t n) { return n > 0; }));
+    const std::size_t cycleLinesRefused = refusedLines - alarmsRefused;
+    if (b.lastAlarm != 0) queue_.alarms.removeThrough(b.lastAlarm);
+    if (b.lastCycle != 0) queue_.cycles.removeThrough(b.lastCycle);
+    queue_.alarmsWritten += b.alarms - alarmsRefused;
+    queue_.alarmsRefused += alarmsRefused;
+    queue_.cyclesWritten += b.cycles - cyclesRefused;
+    queue_.cyclesRefused += cyclesRefused;
+    queue_.linesRefused += cycleLinesRefused;
+    if (refusedLines > 0) {
+        qCWarning(publishLog, "the database at %s refused %zu of %zu lines (%s): dropped them",
+                  queue_.settings.target.url.c_str(), refusedLines, b.lines.size(), b.refusal.c_str());
+    }
+    if (b.more || (finishing_ && (queue_.cycles.size() > 0 || queue_.alarms.size() > 0))) flush();
 }
 
 void DatabaseSender::retryLater(const std::string& why) {

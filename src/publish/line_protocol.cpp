@@ -50,15 +50,15 @@ private:
     int count_ = 0;
 };
 
-void appendTimestamp(std::string& out, int64_t nanoseconds) {
+}  // namespace
+
+void appendTimestamp(std::string& out, int64_t utcMs) {
     char digits[24];
-    const auto r = std::to_chars(digits, digits + sizeof digits, nanoseconds);
+    const auto r = std::to_chars(digits, digits + sizeof digits, utcMs * 1000000);
     out += ' ';
     out.append(digits, r.ptr);
     out += '\n';
 }
-
-}  // namespace
 
 std::string escapeTag(std::string_view value) {
     if (value.empty()) return "unknown";
@@ -105,7 +105,7 @@ int appendLines(std::string& out, const Reading& reading, const Tags& tags) {
             out.resize(lineStart);
             continue;
         }
-        appendTimestamp(out, reading.utcNanoseconds);
+        appendTimestamp(out, reading.utcMs);
         ++lines;
     }
     return lines;

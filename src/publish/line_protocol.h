@@ -11,7 +11,7 @@ struct Cycle;
 
 // The InfluxDB line protocol, as MQTT messages and HTTP writes carry it:
 //   currentsense,host=<h>,board=<b>,circuit=<n>,device=<part> current_a=<I>,
-//   voltage_v=<V>,current_band="green",voltage_band="red" <ns since epoch>
+//   voltage_v=<V>,current_band="green",voltage_band="red" <time>
 namespace publish {
 
 // The tags every line of one program carries.
@@ -25,6 +25,11 @@ struct Tags {
 // inside a value) become '_'; an empty value becomes "unknown", which the
 // protocol requires (an empty tag value is a syntax error).
 std::string escapeTag(std::string_view value);
+
+// The time that ends a line: nanoseconds since 1970, the unit a line without
+// a precision is read in, but always a whole millisecond, the one the
+// recording's row carries, so that a point joins its row by time. Then '\n'.
+void appendTimestamp(std::string& out, int64_t utcMs);
 
 // "green", "yellow", "red".
 const char* bandName(Band band);

@@ -205,12 +205,18 @@ std::size_t MqttPublisher::queued() const {
 
 uint64_t MqttPublisher::dropped() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return queue_.dropped() + lostAtEnd_;
+    return queue_.dropped() + cycles_.dropped;
 }
 
-uint64_t MqttPublisher::acknowledged() const {
+Delivery MqttPublisher::delivery() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return acknowledged_;
+    Delivery d;
+    d.to = "the MQTT broker at " + brokerName();
+    d.cycles = cycles_;
+    d.cycles.dropped += queue_.dropped();
+    d.alarms = alarmTally_;
+    d.alarms.dropped += alarms_.dropped();
+    return d;
 }
 
 void MqttPublisher::onConnect(mosquitto*, void* self, int rc) {
@@ -246,22 +252,47 @@ void MqttPublisher::onDisconnect(mosquitto*, void* self, int rc) {
               p->brokerName().c_str(), p->lib_->strerror(rc));
 }
 
-void MqttPublisher::onPublish(mosquitto*, void* self, int) {
+void MqttPublisher::onPublish(mosquitto*, void* self, int mid) {
     auto* p = static_cast<MqttPublisher*>(self);
     {
         std::lock_guard<std::mutex> lock(p->mutex_);
         if (p->inFlight_ > 0) --p->inFlight_;
-        ++p->acknowledged_;
+        const auto it = p->unacknowledged_.find(mid);
+        if (it != p->unacknowledged_.end()) {
+            p->acknowledge(it->second);
+            p->unacknowledged_.erase(it);
+        } else {
+            p->earlyAcknowledged_.insert(mid);  // libmosquitto's thread was quicker than handOver()
+        }
     }
     p->changed_.notify_all();
 }
 
-bool MqttPublisher::handOver(const std::string& topic, const std::string& payload, bool retain) {
+void MqttPublisher::acknowledge(Sent what) {
+    if (what == Sent::Cycle) ++cycles_.delivered;
+    if (what == Sent::Alarm) ++alarmTally_.delivered;
+}
+
+bool MqttPublisher::handOver(const std::string& topic, const std::string& payload, bool retain, int& mid) {
     const int rc =
-        lib_->publish(mosq_, nullptr, topic.c_str(), static_cast<int>(payload.size()), payload.data(), 1, retain);
+        lib_->publish(mosq_, &mid, topic.c_str(), static_cast<int>(payload.size()), payload.data(), 1, retain);
     if (!refusedOutright(rc)) return true;
     qCWarning(publishLog, "the MQTT client refused a message for %s: %s", topic.c_str(), lib_->strerror(rc));
     return false;
+}
+
+void MqttPublisher::handedOver(Sent what, bool taken, int mid) {
+    if (!taken) {
+        --inFlight_;
+        if (what == Sent::Cycle) ++cycles_.refused;
+        if (what == Sent::Alarm) ++alarmTally_.refused;
+        return;
+    }
+    if (earlyAcknowledged_.erase(mid) > 0) {
+        acknowledge(what);
+    } else {
+        unacknowledged_[mid] = what;
+    }
 }
 
 void MqttPublisher::sendLoop() {
@@ -310,9 +341,10 @@ void MqttPublisher::sendLoop() {
             lastStatus = std::chrono::steady_clock::now();
             ++inFlight_;
             lock.unlock();
-            const bool taken = handOver(statusTopic_, statusJson(s), true);
+            int mid = 0;
+            const bool taken = handOver(statusTopic_, statusJson(s), true, mid);
             lock.lock();
-            if (!taken) --inFlight_;
+            handedOver(Sent::Status, taken, mid);
         }
         // An alarm is what a lab waits for: it does not queue behind the
         // cycles of an outage.
@@ -321,9 +353,10 @@ void MqttPublisher::sendLoop() {
             if (!alarms_.pop(alarm)) break;
             ++inFlight_;
             lock.unlock();
-            const bool taken = handOver(alarmTopic_, alarmJson(alarm), false);
+            int mid = 0;
+            const bool taken = handOver(alarmTopic_, alarmJson(alarm), false, mid);
             lock.lock();
-            if (!taken) --inFlight_;
+            handedOver(Sent::Alarm, taken, mid);
         }
         while (connected_ && inFlight_ < kInFlight && !stopping_) {
             Reading reading;
@@ -332,9 +365,10 @@ void MqttPublisher::sendLoop() {
             if (appendLines(payload, reading, tags_) == 0) continue;  // nothing measured: no message
             ++inFlight_;
             lock.unlock();
-            const bool taken = handOver(cycleTopic_, payload, false);
+            int mid = 0;
+            const bool taken = handOver(cycleTopic_, payload, false, mid);
             lock.lock();
-            if (!taken) --inFlight_;
+            handedOver(Sent::Cycle, taken, mid);
         }
         changed_.notify_all();  // stop() waits for the queue to empty
     }
@@ -354,30 +388,25 @@ void MqttPublisher::stop(std::chrono::milliseconds flushFor) {
         });
     }
     stopping_ = true;
-    const uint64_t overflowed = queue_.dropped();
-    lostAtEnd_ += static_cast<uint64_t>(inFlight_);
-    const uint64_t unacknowledged = static_cast<uint64_t>(inFlight_);
     lock.unlock();
     changed_.notify_all();
     if (sender_.joinable()) sender_.join();
     lib_->disconnect(mosq_);
     if (loopStarted_) lib_->loop_stop(mosq_, false);
     loopStarted_ = false;
-    const uint64_t undelivered = queue_.dropAll() + unacknowledged;
-    const uint64_t alarmsOverflowed = alarms_.dropped();
-    const uint64_t alarmsUndelivered = alarms_.dropAll();
-    if (overflowed > 0) {
-        qCWarning(publishLog, "%s dropped while the MQTT broker at %s was away (the queue holds %zu)",
-                  cyclesText(overflowed).c_str(), brokerName().c_str(), queue_.limit());
+    // No callback comes any more: what is unacknowledged now is lost and
+    // counts as dropped, as does what still waits in the queues; the end of
+    // the run says how many.
+    lock.lock();
+    for (const auto& entry : unacknowledged_) {
+        if (entry.second == Sent::Cycle) ++cycles_.dropped;
+        if (entry.second == Sent::Alarm) ++alarmTally_.dropped;
     }
-    if (undelivered > 0) {
-        qCWarning(publishLog, "%s could not be delivered to the MQTT broker at %s before the end",
-                  cyclesText(undelivered).c_str(), brokerName().c_str());
-    }
-    if (alarmsOverflowed + alarmsUndelivered > 0) {
-        qCWarning(publishLog, "%llu alarm events could not be delivered to the MQTT broker at %s",
-                  static_cast<unsigned long long>(alarmsOverflowed + alarmsUndelivered), brokerName().c_str());
-    }
+    unacknowledged_.clear();
+    inFlight_ = 0;
+    queue_.dropAll();
+    alarms_.dropAll();
+    lock.unlock();
     lib_->destroy(mosq_);
     mosq_ = nullptr;
 }

@@ -6,10 +6,13 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "publish/alarm_message.h"
 #include "publish/bounded_queue.h"
 #include "publish/broker_url.h"
+#include "publish/delivery.h"
 #include "publish/line_protocol.h"
 #include "publish/reading.h"
 #include "publish/status_message.h"
@@ -71,15 +74,17 @@ public:
 
     // The orderly end: waits up to `flushFor` for the queue to be delivered,
     // publishes the offline status and disconnects. What is left undelivered
-    // is counted as dropped, with one warning.
+    // is counted as dropped.
     void stop(std::chrono::milliseconds flushFor);
 
     std::size_t queued() const;
-    uint64_t dropped() const;
-    uint64_t acknowledged() const;
-    uint64_t alarmsDropped() const { return alarms_.dropped(); }
+    uint64_t dropped() const;  // cycles
+    Delivery delivery() const;
 
 private:
+    // What a message handed to libmosquitto carries.
+    enum class Sent : uint8_t { Status, Alarm, Cycle };
+
     static void onConnect(mosquitto*, void* self, int rc);
     static void onDisconnect(mosquitto*, void* self, int rc);
     static void onPublish(mosquitto*, void* self, int mid);
@@ -89,7 +94,10 @@ private:
     bool connectFirstTime(std::unique_lock<std::mutex>& lock);
     void sendLoop();
     bool sendStatus();
-    bool handOver(const std::string& topic, const std::string& payload, bool retain);
+    bool handOver(const std::string& topic, const std::string& payload, bool retain, int& mid);
+    // handOver() without the lock, then this with it.
+    void handedOver(Sent what, bool taken, int mid);
+    void acknowledge(Sent what);
     void wake();
     std::string brokerName() const;
 
@@ -114,9 +122,13 @@ private:
     bool stopping_ = false;
     bool draining_ = false;
     bool senderEnded_ = false;
-    int inFlight_ = 0;
-    uint64_t acknowledged_ = 0;
-    uint64_t lostAtEnd_ = 0;  // handed over but not acknowledged at stop()
+    int inFlight_ = 0;  // handed over, not acknowledged: any kind
+    // By message id, what is handed over and not acknowledged; the ids of
+    // acknowledgements that came before handOver() returned the id.
+    std::unordered_map<int, Sent> unacknowledged_;
+    std::unordered_set<int> earlyAcknowledged_;
+    Tally cycles_;  // its `dropped` only once stop() has counted the queue
+    Tally alarmTally_;
     uint64_t reportedDropped_ = 0;
     bool loopStarted_ = false;
     int connectErrno_ = 0;

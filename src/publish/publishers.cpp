@@ -61,4 +61,11 @@ void Publishers::stop() {
     if (mqtt_) mqtt_->stop(kFlushAtEnd);
 }
 
+std::vector<Delivery> Publishers::deliveries() const {
+    std::vector<Delivery> all;
+    if (mqtt_) all.push_back(mqtt_->delivery());
+    if (database_) all.push_back(database_->delivery());
+    return all;
+}
+
 }  // namespace publish

@@ -4,8 +4,10 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "publish/alarm_message.h"
+#include "publish/delivery.h"
 #include "publish/publish_settings.h"
 
 namespace acquire {
@@ -47,8 +49,11 @@ public:
     void setBoardId(const std::string& id);
 
     // The orderly end: delivers what is queued (a few seconds at most) and
-    // says offline. One warning line for what could not be delivered.
+    // says offline.
     void stop();
+    // Per publisher, what became of the cycles and alarms: for the end of
+    // the run, after stop().
+    std::vector<Delivery> deliveries() const;
 
     const MqttPublisher* mqtt() const { return mqtt_.get(); }
     const DatabasePublisher* database() const { return database_.get(); }

@@ -1,6 +1,7 @@
 #include "publish/reading.h"
 
 #include "measure/limits.h"
+#include "record/csv_text.h"
 #include "record/cycle.h"
 
 namespace publish {
@@ -20,7 +21,7 @@ Band bandOf(uint32_t colour) {
 
 Reading Reading::of(const record::Cycle& cycle) {
     Reading r;
-    r.utcNanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(cycle.utc.time_since_epoch()).count();
+    r.utcMs = record::utcMilliseconds(cycle.utc);
     r.chosen = cycle.chosen;
     for (int n = 1; n <= measure::kCircuitCount; ++n) {
         if (!cycle.isChosen(n)) continue;

@@ -20,7 +20,9 @@ Band bandOf(uint32_t colour);  // a colour no limit gives counts as red
 // queue's 8 bytes a cycle). Taking it from a Cycle is a copy of a few dozen
 // bytes, so that the collect path never formats text.
 struct Reading {
-    int64_t utcNanoseconds = 0;
+    // The cycle's time as its recording row carries it, rounded to the
+    // millisecond, so that a stored point joins its row by time.
+    int64_t utcMs = 0;
     std::array<float, measure::kCircuitCount> current{};  // A; index n-1 = circuit n
     std::array<float, measure::kCircuitCount> voltage{};  // V
     // Per circuit: bits 0-1 the current's band, 2-3 the voltage's, bit 4 the

@@ -1,6 +1,8 @@
 // The database publisher against a real VictoriaMetrics started on a free
 // port: what it exports afterwards is what was published; a database that is
-// away at first gets the queue once it is up.
+// away at first, or hangs, gets the queue once it answers. Refusals of lines
+// (which it does not answer to our lines) from an endpoint that answers as a
+// proxy or a stricter database does.
 
 #include "publish/database_publisher.h"
 
@@ -20,10 +22,13 @@
 #include "measure/limits.h"
 #include "record/cycle.h"
 #include "server_process.h"
+#include "warning_lines.h"
+#include "write_endpoint.h"
 
 namespace {
 
 using publishtest::httpGet;
+using publishtest::WarningLines;
 
 using namespace std::chrono_literals;
 
@@ -109,6 +114,115 @@ TEST(DatabasePublisher, TheDatabaseHoldsWhatWasPublishedEvenWhenItCameUpLate) {
     EXPECT_EQ(points.at({"currentsense_alarm_value", "6", kStartMs + 4000}), 1.75);
     EXPECT_EQ(points.at({"currentsense_alarm_active", "6", kStartMs + 9000}), 0.0);
     EXPECT_EQ(points.at({"currentsense_alarm_value", "6", kStartMs + 9000}), 12.0);
+}
+
+publish::DatabaseSettings settingsFor(const std::string& url) {
+    std::string error;
+    const auto target = publish::parseDatabaseUrl(url, error);
+    EXPECT_TRUE(target) << error;
+    publish::DatabaseSettings s{target.value_or(publish::DatabaseTarget{}), "", 1000};
+    s.flushEvery = 50ms;
+    return s;
+}
+
+// A batch refused as a whole loses only the lines refused: halved until
+// what goes has gone, a line too large or not taken dropped alone, and
+// counted, cycles and alarm events apart.
+TEST(DatabasePublisher, ARefusedBatchLosesOnlyTheLinesRefused) {
+    int argc = 1;
+    char name[] = "tests_publish";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    publish::AlarmMessage fine;
+    fine.name = "rail low";
+    fine.circuit = 6;
+    fine.quantity = "voltage";
+    fine.utcMs = kStartMs;
+    publish::AlarmMessage bad = fine;
+    bad.name = "bad " + std::string(500, 'x');  // a line over the proxy's 400 bytes
+    const int kBadCycle = 5;
+    std::vector<std::string> all;  // the lines in the order they are sent: alarms first
+    std::string text;
+    publish::appendAlarmLine(text, fine, kDatabaseTags);
+    publish::appendAlarmLine(text, bad, kDatabaseTags);
+    for (int i = 0; i < 12; ++i) publish::appendLines(text, readingAt(i), kDatabaseTags);
+    for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1)
+        all.push_back(text.substr(at, text.find('\n', at) - at));
+    // Circuit 6 of one cycle, and the bad alarm.
+    const std::string badTime = " " + std::to_string((kStartMs + 1000LL * kBadCycle) * 1000000);
+    auto refuseBad = [&](const std::string& line) {
+        const bool badCycle = line.rfind("currentsense,", 0) == 0 && line.find(",circuit=6,") != std::string::npos &&
+                              line.size() > badTime.size() &&
+                              line.compare(line.size() - badTime.size(), badTime.size(), badTime) == 0;
+        return badCycle || line.find(",alarm=bad") != std::string::npos;
+    };
+
+    struct Case {
+        const char* what;
+        publishtest::WriteEndpoint::Rules rules;
+        bool cycleRefused;  // besides the bad alarm
+    } cases[] = {
+        {"a proxy taking 400 bytes a request", {400, nullptr, 413}, false},
+        {"a database refusing two lines with 400", {SIZE_MAX, refuseBad, 400}, true},
+        {"a database refusing two lines with 422", {SIZE_MAX, refuseBad, 422}, true},
+    };
+    for (const Case& c : cases) {
+        publishtest::WarningLines warnings;
+        publishtest::WriteEndpoint endpoint(c.rules);
+        publish::DatabasePublisher pub(settingsFor(endpoint.url()), kDatabaseTags);
+        pub.start();
+        pub.publishAlarm(fine);
+        pub.publishAlarm(bad);
+        for (int i = 0; i < 12; ++i) pub.publish(readingAt(i));
+        pub.stop(10s);
+
+        std::vector<std::string> expected;
+        for (const std::string& line : all) {
+            if (line.find(",alarm=bad") != std::string::npos) continue;
+            if (c.cycleRefused && refuseBad(line)) continue;
+            expected.push_back(line);
+        }
+        EXPECT_EQ(endpoint.kept(), expected) << c.what;
+        const publish::Delivery d = pub.delivery();
+        EXPECT_EQ(d.cycles.delivered, c.cycleRefused ? 11u : 12u) << c.what;
+        EXPECT_EQ(d.cycles.refused, c.cycleRefused ? 1u : 0u) << c.what;
+        EXPECT_EQ(d.linesRefused, c.cycleRefused ? 1u : 0u) << c.what;
+        EXPECT_EQ(d.cycles.dropped, 0u) << c.what;
+        EXPECT_EQ(d.alarms.delivered, 1u) << c.what;
+        EXPECT_EQ(d.alarms.refused, 1u) << c.what;
+        EXPECT_EQ(d.alarms.dropped, 0u) << c.what;
+        EXPECT_TRUE(WarningLines::any("refused " + std::string(c.cycleRefused ? "2" : "1") + " of 26 lines")) << c.what;
+    }
+}
+
+// A database that takes the connection and never answers: a timeout, said
+// once as such and with no word of Qt's own, and the cycles wait for it.
+TEST(DatabasePublisher, AHungDatabaseIsATimeoutAndGetsTheQueueOnceItAnswers) {
+    int argc = 1;
+    char name[] = "tests_publish";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    publishtest::TimeSeriesDatabase db;
+    db.start();
+    db.pause();
+    publishtest::WarningLines warnings;
+    publish::DatabaseSettings settings = settingsFor(db.url("/write"));
+    settings.answerWithin = 300ms;
+    publish::DatabasePublisher pub(settings, kDatabaseTags);
+    pub.start();
+    for (int i = 0; i < 3; ++i) pub.publish(readingAt(i));
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!WarningLines::any("does not take writes") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    db.resume();
+    pub.stop(10s);
+    EXPECT_EQ(pub.written(), 3u);
+    EXPECT_EQ(pub.dropped(), 0u);
+    const auto lines = WarningLines::lines();
+    ASSERT_EQ(lines.size(), 2u) << (lines.empty() ? "" : lines.front());
+    EXPECT_EQ(lines[0], "the database at " + db.url("/write") +
+                            " does not take writes (no answer within 0.3 s): cycles wait in the queue and are retried");
+    EXPECT_EQ(lines[1], "the database at " + db.url("/write") + " takes writes again");
 }
 
 TEST(DatabaseUrl, TakesWriteEndpointsAndRefusesTheRest) {

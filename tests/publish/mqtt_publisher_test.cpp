@@ -6,9 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QString>
-#include <QtGlobal>
-#include <mutex>
 #include <set>
 #include <thread>
 
@@ -16,6 +13,7 @@
 #include "record/cycle.h"
 #include "server_process.h"
 #include "subscriber.h"
+#include "warning_lines.h"
 
 namespace {
 
@@ -144,7 +142,7 @@ TEST(MqttPublisher, ABrokerAwayAtTheStartGetsTheQueuedCyclesAndAlarmsInOrderOnce
     for (const Message& m : sub.messages()) EXPECT_TRUE(m.topic != kMqttRoot + "/alarm" || !m.retained);
     pub.stop(5s);
     EXPECT_EQ(pub.dropped(), 0u);
-    EXPECT_EQ(pub.alarmsDropped(), 0u);
+    EXPECT_EQ(pub.delivery().alarms.dropped, 0u);
 }
 
 // A broker killed mid-run and started again: every cycle is received exactly
@@ -197,35 +195,40 @@ TEST(MqttPublisher, ABrokerKilledAndRestartedLosesNothingUncounted) {
     EXPECT_EQ(sub.payloads(kMqttRoot + "/cycle").back(), linesOf(sent - 1));
 }
 
+// A broker that hangs with messages on their way: at the end, what was lost
+// is counted by what it was, alarms apart from cycles and the status in
+// neither.
+TEST(MqttPublisher, WhatAHungBrokerLostIsCountedCyclesAndAlarmsApart) {
+    publishtest::Broker broker;
+    broker.start();
+    publish::MqttPublisher pub(settingsFor(broker.port()), kMqttTags, statusOf("acquiring"));
+    std::string error;
+    ASSERT_TRUE(pub.start(error)) << error;
+    for (int i = 0; i < 2; ++i) pub.publish(readingAt(i));
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (pub.delivery().cycles.delivered < 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    broker.pause();
+    pub.setState("paused", std::chrono::system_clock::now());
+    for (int i = 2; i < 6; ++i) {
+        pub.publish(readingAt(i));
+        pub.publishAlarm(alarmAt(i, i % 2 == 0));
+    }
+    pub.stop(300ms);
+    const publish::Delivery d = pub.delivery();
+    EXPECT_EQ(d.to, "the MQTT broker at 127.0.0.1:" + std::to_string(broker.port()));
+    EXPECT_EQ(d.cycles.delivered, 2u);
+    EXPECT_EQ(d.cycles.dropped, 4u);
+    EXPECT_EQ(pub.dropped(), 4u);
+    EXPECT_EQ(d.alarms.delivered, 0u);
+    EXPECT_EQ(d.alarms.dropped, 4u);
+}
+
 }  // namespace
 
 namespace {
 
-// The publishers' warning lines, caught while it lives.
-class WarningLines {
-public:
-    WarningLines() { previous_ = qInstallMessageHandler(&WarningLines::take); }
-    ~WarningLines() { qInstallMessageHandler(previous_); }
-    static std::vector<std::string> lines() {
-        std::lock_guard<std::mutex> lock(mutex());
-        return store();
-    }
-
-private:
-    static void take(QtMsgType, const QMessageLogContext&, const QString& text) {
-        std::lock_guard<std::mutex> lock(mutex());
-        store().push_back(text.toStdString());
-    }
-    static std::mutex& mutex() {
-        static std::mutex m;
-        return m;
-    }
-    static std::vector<std::string>& store() {
-        static std::vector<std::string> s;
-        return s;
-    }
-    QtMessageHandler previous_;
-};
+using publishtest::WarningLines;
 
 // TLS: a broker whose certificate the given CA signed is reached; one that
 // the CA did not sign is refused with one line that says it was TLS.

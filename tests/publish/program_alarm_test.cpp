@@ -112,10 +112,20 @@ TEST(ProgramAlarms, FiredAndClearedArriveOnTheAlarmTopicAndInTheDatabaseAsRecord
     run.start(args);
     ASSERT_EQ(run.wait(60s), 0) << run.err();
 
-    const std::vector<NotedEvent> noted = notedEvents(readAlarmRun(run.file("rec.csv")));
+    const record::Recording recording = readAlarmRun(run.file("rec.csv"));
+    const std::vector<NotedEvent> noted = notedEvents(recording);
     ASSERT_EQ(noted.size(), 2U) << run.err();
     EXPECT_EQ(noted[0].event, "fired");
     EXPECT_EQ(noted[1].event, "cleared");
+    // The end of the run gives each publisher's account, the alarm events
+    // apart from the cycles.
+    for (const std::string& to :
+         {"the MQTT broker at 127.0.0.1:" + std::to_string(broker.port()), "the database at " + db.url("/write")}) {
+        const std::string account = to + ": cycles " + std::to_string(recording.rows.size()) +
+                                    " delivered, 0 dropped from the queue, 0 refused; alarm events 2 delivered, 0 "
+                                    "dropped from the queue, 0 refused\n";
+        EXPECT_NE(run.err().find(account), std::string::npos) << account << run.err();
+    }
     ASSERT_TRUE(sub.waitFor([](auto& ms) { return ms.size() >= 2; }, 10s)) << sub.messages().size();
     const auto messages = sub.messages();
     ASSERT_EQ(messages.size(), 2U);

@@ -60,8 +60,10 @@ std::vector<Point> pointsOf(const std::string& payload) {
         const std::string fields = line.substr(firstSpace + 1, lastSpace - firstSpace - 1);
         p.current = fieldValue(fields, "current_a");
         p.voltage = fieldValue(fields, "voltage_v");
+        // The row's millisecond exactly: a collector joins the two by time.
         const int64_t ns = std::stoll(line.substr(lastSpace + 1));
-        p.timeText = record::utcText((ns + 500000) / 1000000);
+        EXPECT_EQ(ns % 1000000, 0) << line;
+        p.timeText = record::utcText(ns / 1000000);
         points.push_back(p);
     }
     return points;
@@ -195,11 +197,10 @@ TEST(ProgramPublish, AfterATenSecondRunTheDatabaseHoldsTheRecordedValues) {
     ASSERT_GE(recording.rows.size(), 6u);
 
     const Values recorded = valuesOf(recording, {1, 3, 6});
-    // (ms since 1970, circuit, 'I' or 'V') -> value. The database keeps the
-    // cycle's nanoseconds cut to milliseconds, the recording rounds them: the
-    // same cycle may differ by 1 ms. It makes the last write searchable a
-    // moment after it acknowledged it, so the export is read again until it
-    // is whole or 10 s have passed.
+    // (ms since 1970, circuit, 'I' or 'V') -> value, each point at its row's
+    // time to the millisecond. The database makes the last write searchable
+    // a moment after it acknowledged it, so the export is read again until
+    // it is whole or 10 s have passed.
     std::map<std::tuple<int64_t, int, char>, float> stored;
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (stored.size() < recorded.size() && std::chrono::steady_clock::now() < deadline) {
@@ -226,23 +227,12 @@ TEST(ProgramPublish, AfterATenSecondRunTheDatabaseHoldsTheRecordedValues) {
         }
         if (stored.size() < recorded.size()) std::this_thread::sleep_for(200ms);
     }
-    EXPECT_EQ(stored.size(), recorded.size());
-    for (const auto& [key, value] : recorded) {
-        const auto& [time, circuit, kind] = key;
-        bool found = false;
-        for (const auto& [skey, svalue] : stored) {
-            const auto& [sms, scircuit, skind] = skey;
-            if (scircuit != circuit || skind != kind) continue;
-            const std::string t0 = record::utcText(sms);
-            const std::string t1 = record::utcText(sms + 1);
-            if (t0 != time && t1 != time) continue;
-            found = true;
-            EXPECT_EQ(svalue, value) << time << " circuit " << circuit << " " << kind;
-        }
-        EXPECT_TRUE(found) << time << " circuit " << circuit << " " << kind << " (rows from "
-                           << recording.rows.front().time << " to " << recording.rows.back().time << ")\n"
-                           << run.err();
+    Values storedByRowTime;
+    for (const auto& [key, value] : stored) {
+        const auto& [ms, circuit, kind] = key;
+        storedByRowTime[{record::utcText(ms), circuit, kind}] = value;
     }
+    EXPECT_EQ(storedByRowTime, recorded) << run.err();
 }
 
 TEST(ProgramPublish, RefusesBadPublishingOptionsWithOneLine) {

@@ -98,12 +98,21 @@ void ServerProcess::start() {
 void ServerProcess::reap(int signal) {
     if (pid_ <= 0) return;
     ::kill(pid_, signal);
+    ::kill(pid_, SIGCONT);  // a paused process takes a SIGTERM only once it runs
     waitpid(pid_, nullptr, 0);
     pid_ = -1;
 }
 
 void ServerProcess::kill() { reap(SIGKILL); }
 void ServerProcess::terminate() { reap(SIGTERM); }
+
+void ServerProcess::pause() {
+    if (pid_ > 0) ::kill(pid_, SIGSTOP);
+}
+
+void ServerProcess::resume() {
+    if (pid_ > 0) ::kill(pid_, SIGCONT);
+}
 std::string ServerProcess::log() const { return readFile(logFile_); }
 
 namespace {

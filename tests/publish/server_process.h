@@ -42,6 +42,10 @@ public:
     // SIGKILL: gone without a word, as a crash or a pulled cable would leave it.
     void kill();
     void terminate();
+    // SIGSTOP: it still takes connections (the kernel does) and answers
+    // nothing, as a hung server does; SIGCONT.
+    void pause();
+    void resume();
     bool running() const { return pid_ > 0; }
     std::string log() const;
 
@@ -63,6 +67,8 @@ public:
     std::string otherCaFile() const { return folder_.file("other.crt"); }
     void start();  // throws when it does not listen within 5 s
     void kill() { process_.kill(); }
+    void pause() { process_.pause(); }
+    void resume() { process_.resume(); }
     std::string url() const { return (tls_ ? "mqtts://127.0.0.1:" : "mqtt://127.0.0.1:") + std::to_string(port_); }
     int port() const { return port_; }
     std::string log() const { return process_.log(); }
@@ -79,6 +85,8 @@ class TimeSeriesDatabase {
 public:
     TimeSeriesDatabase();
     void start();
+    void pause() { process_.pause(); }
+    void resume() { process_.resume(); }
     int port() const { return port_; }
     std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
     std::string log() const { return process_.log(); }
