@@ -5,6 +5,7 @@
 #include <QSignalBlocker>
 
 #include "measure/circuits.h"
+#include "record/range_statistics.h"
 #include "record/statistics.h"
 #include "trends/circuit_style.h"
 #include "trends/figure_texts.h"
@@ -78,9 +79,8 @@ void StatisticsTable::setCell(int row, int column, const QString& text) {
     if (needed > columnWidth(column)) setColumnWidth(column, needed);
 }
 
-void StatisticsTable::fillRow(int row, int circuit, const record::Statistics& statistics) {
+void StatisticsTable::fillRow(int row, int circuit, const record::CircuitStatistics& s) {
     const measure::Circuit& table = measure::kCircuits[circuit - 1];
-    const record::CircuitStatistics s = statistics.circuit(circuit);
     const auto levels = [&](int first, const record::Summary& q, measure::Pattern p, measure::Unit u) {
         const bool any = q.n > 0;
         const QString none = QStringLiteral("—");
@@ -103,7 +103,9 @@ void StatisticsTable::fillRow(int row, int circuit, const record::Statistics& st
     setCell(row, kTime, durationText(s.acquiringSeconds));
 }
 
-void StatisticsTable::refresh(const record::Statistics& statistics) {
+void StatisticsTable::refresh(const record::Statistics& statistics) { refresh(record::figuresOf(statistics)); }
+
+void StatisticsTable::refresh(const record::RangeFigures& statistics) {
     const int selected = currentRow() >= 0 && !selectedItems().isEmpty() ? circuitAt(currentRow()) : 0;
     int rows = 0;
     for (int c = 1; c <= measure::kCircuitCount; ++c) rows += statistics.has(c) ? 1 : 0;
@@ -113,7 +115,7 @@ void StatisticsTable::refresh(const record::Statistics& statistics) {
         setRowCount(rows);
         int row = 0;
         for (int c = 1; c <= measure::kCircuitCount; ++c) {
-            if (statistics.has(c)) fillRow(row++, c, statistics);
+            if (statistics.has(c)) fillRow(row++, c, statistics.circuit(c));
         }
         if (newRows) resizeColumnToContents(kCircuit);
     }

@@ -4,7 +4,9 @@
 
 namespace record {
 class Statistics;
-}
+struct CircuitStatistics;
+struct RangeFigures;
+}  // namespace record
 
 namespace trends {
 
@@ -17,6 +19,8 @@ public:
     explicit StatisticsTable(QWidget* parent = nullptr);
 
     void refresh(const record::Statistics& statistics);
+    // The figures of a range of history (between the cursors), in the same rows.
+    void refresh(const record::RangeFigures& figures);
     // Header and rows, cells separated by tabs, each line ended by a newline.
     QString tabSeparatedText() const;
 
@@ -41,7 +45,7 @@ protected:
 private:
     void onSelectionChanged();
     void setCell(int row, int column, const QString& text);
-    void fillRow(int row, int circuit, const record::Statistics& statistics);
+    void fillRow(int row, int circuit, const record::CircuitStatistics& s);
 
     bool selecting_ = false;
 };

@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "record/csv_recorder.h"
+#include "record/range_statistics.h"
 #include "trends/event_marks.h"
 #include "trends/time_span.h"
 
 class QComboBox;
+class QLabel;
 class QPushButton;
 class QSplitter;
 
@@ -19,6 +21,7 @@ class Session;
 
 namespace trends {
 
+class Cursors;
 class RecordingBar;
 class RedrawThrottle;
 class StatisticsTable;
@@ -71,10 +74,17 @@ public:
     void copyStatistics();
     void clearStatistics();
 
+    // What the statistics table shows: the run's statistics, or the figures
+    // of the history between the two cursors (which it shows).
+    enum class StatisticsMode { WholeRun, BetweenCursors };
+    void setStatisticsMode(StatisticsMode mode);
+    StatisticsMode statisticsMode() const;
+
     TrendPlots& plots() { return *plots_; }
     StatisticsTable& table() { return *table_; }
     RecordingBar& recordingBar() { return *recordingBar_; }
     QSplitter& splitter() { return *splitter_; }
+    Cursors& cursors() { return *cursors_; }
     const RedrawThrottle& throttle() const { return *throttle_; }
 
 protected:
@@ -83,6 +93,7 @@ protected:
 
 private:
     QWidget* buildToolbar();
+    QWidget* buildCursors(QWidget* bar);
     QWidget* buildStatisticsBar();
     void setKeyboardOrder();
     void restoreSettings();
@@ -92,6 +103,9 @@ private:
     void onLegendCircuit(int circuit);
     void askSavePlot();
     void askExportSpan();
+    void refreshTable();
+    void onCursorsMoved();
+    void onCursorsShown(bool shown);
 
     record::Session& session_;
     record::RecordingInfo info_;
@@ -104,6 +118,11 @@ private:
     QComboBox* spanBox_ = nullptr;
     QPushButton* followButton_ = nullptr;
     QPushButton* lockButton_ = nullptr;
+    Cursors* cursors_ = nullptr;
+    QPushButton* cursorsButton_ = nullptr;
+    QLabel* cursorReadout_ = nullptr;
+    QComboBox* statisticsModeBox_ = nullptr;
+    record::RangeStatistics ranges_;  // folded only while the table shows a range
     RedrawThrottle* throttle_ = nullptr;
     bool shownOnce_ = false;
     bool splitterRestored_ = false;
