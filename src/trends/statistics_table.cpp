@@ -3,6 +3,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QSignalBlocker>
+#include <algorithm>
+#include <numeric>
 
 #include "measure/circuits.h"
 #include "record/range_statistics.h"
@@ -32,7 +34,7 @@ enum Column {
 };
 
 // Room around a text within its cell, as the item delegate draws it.
-constexpr int kCellPadding = 12;
+constexpr int kCellPadding = 8;
 
 const char* const kHeaders[kColumnCount] = {"Circuit", "n",     "I min", "I mean", "I max",  "I σ",      "V min",
                                             "V mean",  "V max", "V σ",   "Charge", "Energy", "Acquiring"};
@@ -54,6 +56,7 @@ StatisticsTable::StatisticsTable(QWidget* parent) : QTableWidget(0, kColumnCount
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setStretchLastSection(true);
     resizeColumnsToContents();
+    for (int column = 0; column < kColumnCount; ++column) wanted_.append(columnWidth(column));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -76,7 +79,39 @@ void StatisticsTable::setCell(int row, int column, const QString& text) {
     // A column only ever widens to fit a new text; measuring the one text is cheap.
     if (column == kCircuit) return;  // sized with the row, swatch included
     const int needed = fontMetrics().horizontalAdvance(text) + kCellPadding;
-    if (needed > columnWidth(column)) setColumnWidth(column, needed);
+    if (needed > wanted_[column]) {
+        wanted_[column] = needed;
+        wantedGrew_ = true;
+    }
+}
+
+// The table never scrolls sideways: when the texts need more than its width,
+// the circuits' device names give way first (number and colour stay, the
+// whole name is in the tooltip and the legend), then every column alike.
+void StatisticsTable::fitColumns() {
+    wantedGrew_ = false;
+    QVector<int> widths = wanted_;
+    const int room = viewport()->width();
+    int excess = std::accumulate(widths.begin(), widths.end(), 0) - room;
+    if (excess > 0) {
+        const int nameFloor =
+            iconSize().width() + fontMetrics().horizontalAdvance(QStringLiteral("6 …")) + 2 * kCellPadding;
+        const int cut = std::clamp(widths[kCircuit] - nameFloor, 0, excess);
+        widths[kCircuit] -= cut;
+        excess -= cut;
+    }
+    if (excess > 0) {
+        const double keep = static_cast<double>(room) / std::accumulate(widths.begin(), widths.end(), 0);
+        for (int& width : widths) width = static_cast<int>(width * keep);
+    }
+    for (int column = 0; column < kColumnCount; ++column) {
+        if (columnWidth(column) != widths[column]) setColumnWidth(column, widths[column]);
+    }
+}
+
+void StatisticsTable::resizeEvent(QResizeEvent* event) {
+    QTableWidget::resizeEvent(event);
+    fitColumns();
 }
 
 void StatisticsTable::fillRow(int row, int circuit, const record::CircuitStatistics& s) {
@@ -91,6 +126,7 @@ void StatisticsTable::fillRow(int row, int circuit, const record::CircuitStatist
     };
     setCell(row, kCircuit, circuitName(circuit));
     item(row, kCircuit)->setData(Qt::DecorationRole, circuitColour(circuit));
+    item(row, kCircuit)->setData(Qt::ToolTipRole, circuitName(circuit));
     item(row, kCircuit)->setData(Qt::UserRole, circuit);
     // Values whose reply failed follow the count of those that came.
     const QString missed = missedText(s.current, s.voltage);
@@ -117,8 +153,12 @@ void StatisticsTable::refresh(const record::RangeFigures& statistics) {
         for (int c = 1; c <= measure::kCircuitCount; ++c) {
             if (statistics.has(c)) fillRow(row++, c, statistics.circuit(c));
         }
-        if (newRows) resizeColumnToContents(kCircuit);
+        if (newRows) {
+            wanted_[kCircuit] = std::max(wanted_[kCircuit], sizeHintForColumn(kCircuit));
+            wantedGrew_ = true;
+        }
     }
+    if (wantedGrew_) fitColumns();
     // Rows move when the set of circuits changes: keep the same circuit selected.
     if (selected != 0 && circuitAt(currentRow()) != selected) selectCircuit(selected);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QTableWidget>
+#include <QVector>
 
 namespace record {
 class Statistics;
@@ -41,13 +42,19 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void fitColumns();
     void onSelectionChanged();
     void setCell(int row, int column, const QString& text);
     void fillRow(int row, int circuit, const record::CircuitStatistics& s);
 
     bool selecting_ = false;
+    // Per column, the width its widest text so far needs; the columns get
+    // these widths while they fit the table's width.
+    QVector<int> wanted_;
+    bool wantedGrew_ = false;
 };
 
 }  // namespace trends

@@ -22,6 +22,7 @@
 #include "record/session.h"
 #include "trends/cursors.h"
 #include "trends/figure_texts.h"
+#include "trends/plots_and_table.h"
 #include "trends/recording_bar.h"
 #include "trends/redraw_throttle.h"
 #include "trends/span_export.h"
@@ -43,13 +44,7 @@ TrendWindow::TrendWindow(record::Session& session, record::RecordingInfo info, Q
 
     // The user shares the height between plots and table; the table
     // scrolls when given less than its rows need.
-    splitter_ = new QSplitter(Qt::Vertical, this);
-    splitter_->setObjectName(QStringLiteral("plotsAndTable"));
-    splitter_->addWidget(plots_);
-    splitter_->addWidget(table_);
-    splitter_->setStretchFactor(0, 1);
-    splitter_->setStretchFactor(1, 0);
-    splitter_->setChildrenCollapsible(false);
+    splitter_ = new PlotsAndTable(plots_, table_, this);
     plots_->setMinimumHeight(plots_->heightForPlotsOf(kMinimumPlotHeight));
     table_->setMinimumHeight(table_->heightForRows(1));
 
@@ -177,9 +172,9 @@ QWidget* TrendWindow::buildStatisticsBar() {
     statisticsModeBox_->setObjectName(QStringLiteral("statisticsModeBox"));
     statisticsModeBox_->addItem(tr("Whole run"), static_cast<int>(StatisticsMode::WholeRun));
     statisticsModeBox_->addItem(tr("Between cursors"), static_cast<int>(StatisticsMode::BetweenCursors));
-    auto* modeLabel = new QLabel(tr("Statistics &over:"), bar);
-    modeLabel->setBuddy(statisticsModeBox_);
-    row->addWidget(modeLabel);
+    // No label: the window's narrowest width is this row's.
+    statisticsModeBox_->setToolTip(tr("What the table covers: the whole run, or the cycles between the two cursors"));
+    statisticsModeBox_->setAccessibleName(tr("Statistics over"));
     row->addWidget(statisticsModeBox_);
     row->addWidget(clearButton);
     row->addWidget(copyButton);
@@ -306,15 +301,17 @@ void TrendWindow::setStatisticsMode(StatisticsMode mode) {
 }
 
 void TrendWindow::refreshTable() {
+    const int rows = table_->rowCount();
     if (statisticsMode() == StatisticsMode::WholeRun) {
         table_->refresh(session_.statistics());
-        return;
+    } else {
+        const record::History& history = session_.history();
+        ranges_.update(history);
+        const std::size_t first = cursors_->firstIndex();
+        const std::size_t end = cursors_->endIndex();
+        table_->refresh(first < end ? ranges_.over(history, first, end - 1) : record::RangeFigures{});
     }
-    const record::History& history = session_.history();
-    ranges_.update(history);
-    const std::size_t first = cursors_->firstIndex();
-    const std::size_t end = cursors_->endIndex();
-    table_->refresh(first < end ? ranges_.over(history, first, end - 1) : record::RangeFigures{});
+    if (table_->rowCount() != rows) splitter_->fit();
 }
 
 void TrendWindow::onCursorsMoved() {
@@ -332,21 +329,16 @@ void TrendWindow::onCursorsShown(bool shown) {
 void TrendWindow::restoreSettings() {
     const WindowSettings settings = WindowSettings::load();
     if (!settings.geometry.isEmpty()) restoreGeometry(settings.geometry);
-    splitterRestored_ = !settings.splitter.isEmpty() && splitter_->restoreState(settings.splitter);
+    splitter_->restoreChosen(settings.splitter);
     setSpan(settings.span);
 }
 
-void TrendWindow::saveSettings() const { WindowSettings{saveGeometry(), splitter_->saveState(), span()}.save(); }
+void TrendWindow::saveSettings() const { WindowSettings{saveGeometry(), splitter_->chosenState(), span()}.save(); }
 
 void TrendWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!shownOnce_ && !splitterRestored_) {
-        // Laid out by now: the plots get their default height, the table
-        // what is left.
-        const int plots = plots_->heightForPlotsOf(kDefaultPlotHeight);
-        const int total = splitter_->height() - splitter_->handleWidth();
-        splitter_->setSizes({plots, std::max(table_->minimumHeight(), total - plots)});
-    }
+    // Laid out by now.
+    splitter_->start();
     shownOnce_ = true;
     redraw();
 }

@@ -7,12 +7,12 @@
 #include "record/csv_recorder.h"
 #include "record/range_statistics.h"
 #include "trends/event_marks.h"
+#include "trends/plots_and_table.h"
 #include "trends/time_span.h"
 
 class QComboBox;
 class QLabel;
 class QPushButton;
-class QSplitter;
 
 namespace record {
 struct Cycle;
@@ -38,8 +38,9 @@ class TrendWindow : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kRedrawIntervalMs = 100;
-    // At first each of the two plots gets this height, so that a value can
-    // be read off its ticks; the splitter lets the user give the table more,
+    // At the default size each of the two plots' areas is at least this tall
+    // while the table has up to three rows; the table's height follows its
+    // rows (see PlotsAndTable), and the splitter lets the user give it more,
     // down to the least a plot can show.
     static constexpr int kDefaultPlotHeight = 200;
     static constexpr int kMinimumPlotHeight = 100;
@@ -83,7 +84,7 @@ public:
     TrendPlots& plots() { return *plots_; }
     StatisticsTable& table() { return *table_; }
     RecordingBar& recordingBar() { return *recordingBar_; }
-    QSplitter& splitter() { return *splitter_; }
+    PlotsAndTable& splitter() { return *splitter_; }
     Cursors& cursors() { return *cursors_; }
     const RedrawThrottle& throttle() const { return *throttle_; }
 
@@ -114,7 +115,7 @@ private:
     RecordingBar* recordingBar_ = nullptr;
     EventList* events_ = nullptr;
     std::deque<std::vector<QCPAbstractItem*>> marks_;  // of the events listed
-    QSplitter* splitter_ = nullptr;
+    PlotsAndTable* splitter_ = nullptr;
     QComboBox* spanBox_ = nullptr;
     QPushButton* followButton_ = nullptr;
     QPushButton* lockButton_ = nullptr;
@@ -125,7 +126,6 @@ private:
     record::RangeStatistics ranges_;  // folded only while the table shows a range
     RedrawThrottle* throttle_ = nullptr;
     bool shownOnce_ = false;
-    bool splitterRestored_ = false;
 };
 
 }  // namespace trends
