@@ -34,7 +34,7 @@ enum Column {
 };
 
 // Room around a text within its cell, as the item delegate draws it.
-constexpr int kCellPadding = 8;
+constexpr int kCellPadding = 12;
 
 const char* const kHeaders[kColumnCount] = {"Circuit", "n",     "I min", "I mean", "I max",  "I σ",      "V min",
                                             "V mean",  "V max", "V σ",   "Charge", "Energy", "Acquiring"};

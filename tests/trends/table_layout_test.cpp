@@ -119,11 +119,12 @@ TEST_F(TableLayoutTest, TableFitsTheDefaultWidthWithMissedCounts) {
     int total = 0;
     for (int column = 0; column < table.columnCount(); ++column) total += table.columnWidth(column);
     EXPECT_LE(total, table.viewport()->width());
-    // Cells keep their text whole (the delegate's margins are 3 px a side);
-    // the circuit's device name may give way, its number not.
+    // Cells keep their text whole: as wide as the delegate asks for them. The
+    // circuit's device name may give way, its number not.
+    const QAbstractItemView& view = table;
     for (int column = 1; column < table.columnCount(); ++column) {
-        const QString text = table.item(0, column)->text();
-        EXPECT_GE(table.columnWidth(column), table.fontMetrics().horizontalAdvance(text) + 6) << text.toStdString();
+        EXPECT_GE(table.columnWidth(column), view.sizeHintForColumn(column))
+            << table.item(0, column)->text().toStdString();
     }
     EXPECT_GE(table.columnWidth(0), table.iconSize().width() + table.fontMetrics().horizontalAdvance("6 …"));
 
