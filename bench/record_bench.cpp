@@ -107,14 +107,18 @@ BENCHMARK(HistoryOfAMillion)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The figures of a range of 10^6 cycles of six circuits, read from the
 // block summaries (a few samples at each end, the blocks between), and the
-// memory the summaries add to a history of a million.
+// memory the summaries take per sample of history.
 void RangeOfAMillion(benchmark::State& state) {
     auto history = std::make_unique<record::History>();
     for (std::size_t i = 0; i < history->capacity(); ++i) history->append(cycleNumber(static_cast<int64_t>(i)));
-    const double before = residentMiB();
     record::RangeStatistics ranges;
     ranges.update(*history);
-    state.counters["rss_added_MiB"] = residentMiB() - before;
+    // What the summaries hold per sample: a block's part per 64 samples and
+    // a superblock's per 4096 (the deques' own bookkeeping aside).
+    constexpr double kPartsPerSample =
+        1.0 / record::RangeStatistics::kBlockSize +
+        1.0 / (record::RangeStatistics::kBlockSize * record::RangeStatistics::kBlocksPerSuper);
+    state.counters["summary_bytes_per_sample"] = sizeof(record::RangeStatistics::Part) * kPartsPerSample;
     std::size_t last = history->size() - 1;
     for (auto _ : state) {
         benchmark::DoNotOptimize(ranges.over(*history, 3, last));
