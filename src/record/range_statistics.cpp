@@ -176,15 +176,20 @@ void RangeStatistics::update(const History& history) {
     seen_ = appended;
 }
 
+RangeStatistics::Part& RangeStatistics::partFor(Level& level, uint64_t absolute) {
+    const uint64_t number = absolute / level.size;
+    if (level.parts.empty()) level.first = number;
+    while (level.first + level.parts.size() <= number) level.parts.emplace_back();
+    return level.parts.back();
+}
+
+// Samples go into blocks; a superblock takes in each block of it once the
+// block is complete, which costs a sixty-fourth of folding every sample twice.
 void RangeStatistics::fold(uint64_t absolute, const Sample& sample, const Sample* before) {
-    for (Level& level : levels_) {
-        const uint64_t number = absolute / level.size;
-        if (level.parts.empty()) level.first = number;
-        while (level.first + level.parts.size() <= number) level.parts.emplace_back();
-        Part& part = level.parts.back();
-        part.addSample(sample);
-        if (before != nullptr) part.addInterval(*before, sample);
-    }
+    Part& block = partFor(levels_[0], absolute);
+    block.addSample(sample);
+    if (before != nullptr) block.addInterval(*before, sample);
+    if ((absolute + 1) % levels_[0].size == 0) partFor(levels_[1], absolute).join(block);
 }
 
 void RangeStatistics::forgetBefore(uint64_t absolute) {

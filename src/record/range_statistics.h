@@ -90,6 +90,7 @@ private:
         uint64_t first = 0;  // part number of parts.front()
     };
     void reset();
+    static Part& partFor(Level& level, uint64_t absolute);
     void fold(uint64_t absolute, const Sample& sample, const Sample* before);
     void forgetBefore(uint64_t absolute);
     const Part* partAt(const Level& level, uint64_t absolute) const;
