@@ -44,7 +44,8 @@ TrendWindow::TrendWindow(record::Session& session, record::RecordingInfo info, Q
 
     // The user shares the height between plots and table; the table
     // scrolls when given less than its rows need.
-    splitter_ = new PlotsAndTable(plots_, table_, this);
+    plotsAndTable_ = new PlotsAndTable(plots_, table_, this);
+    splitter_ = plotsAndTable_;
     plots_->setMinimumHeight(plots_->heightForPlotsOf(kMinimumPlotHeight));
     table_->setMinimumHeight(table_->heightForRows(1));
 
@@ -311,7 +312,7 @@ void TrendWindow::refreshTable() {
         const std::size_t end = cursors_->endIndex();
         table_->refresh(first < end ? ranges_.over(history, first, end - 1) : record::RangeFigures{});
     }
-    if (table_->rowCount() != rows) splitter_->fit();
+    if (table_->rowCount() != rows) plotsAndTable_->fit();
 }
 
 void TrendWindow::onCursorsMoved() {
@@ -329,16 +330,16 @@ void TrendWindow::onCursorsShown(bool shown) {
 void TrendWindow::restoreSettings() {
     const WindowSettings settings = WindowSettings::load();
     if (!settings.geometry.isEmpty()) restoreGeometry(settings.geometry);
-    splitter_->restoreChosen(settings.splitter);
+    plotsAndTable_->restoreChosen(settings.splitter);
     setSpan(settings.span);
 }
 
-void TrendWindow::saveSettings() const { WindowSettings{saveGeometry(), splitter_->chosenState(), span()}.save(); }
+void TrendWindow::saveSettings() const { WindowSettings{saveGeometry(), plotsAndTable_->chosenState(), span()}.save(); }
 
 void TrendWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // Laid out by now.
-    splitter_->start();
+    plotsAndTable_->start();
     shownOnce_ = true;
     redraw();
 }

@@ -13,6 +13,7 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QSplitter;
 
 namespace record {
 struct Cycle;
@@ -84,7 +85,7 @@ public:
     TrendPlots& plots() { return *plots_; }
     StatisticsTable& table() { return *table_; }
     RecordingBar& recordingBar() { return *recordingBar_; }
-    PlotsAndTable& splitter() { return *splitter_; }
+    QSplitter& splitter() { return *splitter_; }
     Cursors& cursors() { return *cursors_; }
     const RedrawThrottle& throttle() const { return *throttle_; }
 
@@ -115,7 +116,7 @@ private:
     RecordingBar* recordingBar_ = nullptr;
     EventList* events_ = nullptr;
     std::deque<std::vector<QCPAbstractItem*>> marks_;  // of the events listed
-    PlotsAndTable* splitter_ = nullptr;
+    QSplitter* splitter_ = nullptr;
     QComboBox* spanBox_ = nullptr;
     QPushButton* followButton_ = nullptr;
     QPushButton* lockButton_ = nullptr;
@@ -123,7 +124,8 @@ private:
     QPushButton* cursorsButton_ = nullptr;
     QLabel* cursorReadout_ = nullptr;
     QComboBox* statisticsModeBox_ = nullptr;
-    record::RangeStatistics ranges_;  // folded only while the table shows a range
+    PlotsAndTable* plotsAndTable_ = nullptr;  // splitter_, which fits the table to its rows
+    record::RangeStatistics ranges_;          // folded only while the table shows a range
     RedrawThrottle* throttle_ = nullptr;
     bool shownOnce_ = false;
 };
