@@ -56,7 +56,8 @@ StatisticsTable::StatisticsTable(QWidget* parent) : QTableWidget(0, kColumnCount
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setStretchLastSection(true);
     resizeColumnsToContents();
-    for (int column = 0; column < kColumnCount; ++column) wanted_.append(columnWidth(column));
+    wanted_.resize(kColumnCount);
+    remeasureColumns();
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -83,6 +84,20 @@ void StatisticsTable::setCell(int row, int column, const QString& text) {
         wanted_[column] = needed;
         wantedGrew_ = true;
     }
+}
+
+void StatisticsTable::remeasureColumns() {
+    QHeaderView* header = horizontalHeader();
+    for (int column = 0; column < kColumnCount; ++column) {
+        int needed = header->sectionSizeHint(column);
+        for (int row = 0; row < rowCount() && column != kCircuit; ++row) {
+            const QTableWidgetItem* cell = item(row, column);
+            if (cell != nullptr)
+                needed = std::max(needed, fontMetrics().horizontalAdvance(cell->text()) + kCellPadding);
+        }
+        wanted_[column] = column == kCircuit ? std::max(needed, sizeHintForColumn(kCircuit)) : needed;
+    }
+    fitColumns();
 }
 
 // The table never scrolls sideways: when the texts need more than its width,

@@ -22,6 +22,9 @@ public:
     void refresh(const record::Statistics& statistics);
     // The figures of a range of history (between the cursors), in the same rows.
     void refresh(const record::RangeFigures& figures);
+    // Columns as wide as the texts shown now need, rather than the widest
+    // texts so far: for a change of what the table covers.
+    void remeasureColumns();
     // Header and rows, cells separated by tabs, each line ended by a newline.
     QString tabSeparatedText() const;
 

@@ -296,9 +296,11 @@ void TrendWindow::setStatisticsMode(StatisticsMode mode) {
     // A range needs its cursors; shown, they refresh the table themselves.
     if (mode == StatisticsMode::BetweenCursors && !cursors_->shown()) {
         cursorsButton_->setChecked(true);
-        return;
+    } else {
+        refreshTable();
     }
-    refreshTable();
+    // The other mode's widest texts would keep their columns wide.
+    table_->remeasureColumns();
 }
 
 void TrendWindow::refreshTable() {

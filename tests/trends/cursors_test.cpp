@@ -2,6 +2,7 @@
 // keys and by dragging, and the statistics table between them.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -129,6 +130,11 @@ TEST_F(CursorsTest, BetweenCursorsTableShowsTheRangeAndCopyCopiesIt) {
     window->setStatisticsMode(trends::TrendWindow::StatisticsMode::BetweenCursors);
     EXPECT_TRUE(cursors().shown());
     EXPECT_EQ(mode->currentText(), "Between cursors");
+    // The n column fits the range's count, not the run's wider one before.
+    trends::StatisticsTable& table = window->table();
+    const QAbstractItemView& view = table;
+    EXPECT_EQ(table.item(table.rowOf(1), 1)->text(), "27 · 3 I missed");
+    EXPECT_LE(table.columnWidth(1), view.sizeHintForColumn(1) + 12);
 
     // Across the pause: samples 90..109.
     cursors().setTime(Cursors::A, sampleTime(90));
@@ -136,7 +142,6 @@ TEST_F(CursorsTest, BetweenCursorsTableShowsTheRangeAndCopyCopiesIt) {
     record::RangeStatistics ranges;
     ranges.update(history);
     const record::RangeFigures expected = ranges.over(history, 90, 109);
-    trends::StatisticsTable& table = window->table();
     ASSERT_EQ(table.rowCount(), 2);
     const int row = table.rowOf(1);
     EXPECT_EQ(table.item(row, 1)->text(), "18 · 2 I missed");
