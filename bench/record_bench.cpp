@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/panel_state.h"
+#include "record/range_statistics.h"
 #include "record/session.h"
 
 namespace {
@@ -104,6 +105,41 @@ void HistoryOfAMillion(benchmark::State& state) {
     }
 }
 BENCHMARK(HistoryOfAMillion)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The figures of a range of 10^6 cycles of six circuits, read from the
+// block summaries (a few samples at each end, the blocks between), and the
+// memory the summaries take per sample of history.
+void RangeOfAMillion(benchmark::State& state) {
+    auto history = std::make_unique<record::History>();
+    for (std::size_t i = 0; i < history->capacity(); ++i) history->append(cycleNumber(static_cast<int64_t>(i)));
+    record::RangeStatistics ranges;
+    ranges.update(*history);
+    // What the summaries hold per sample: a block's part per 64 samples and
+    // a superblock's per 4096 (the deques' own bookkeeping aside).
+    constexpr double kPartsPerSample =
+        1.0 / record::RangeStatistics::kBlockSize +
+        1.0 / (record::RangeStatistics::kBlockSize * record::RangeStatistics::kBlocksPerSuper);
+    state.counters["summary_bytes_per_sample"] = sizeof(record::RangeStatistics::Part) * kPartsPerSample;
+    std::size_t last = history->size() - 1;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ranges.over(*history, 3, last));
+        last = last == history->size() - 1 ? last - 1 : last + 1;
+    }
+}
+BENCHMARK(RangeOfAMillion)->Unit(benchmark::kMicrosecond);
+
+// Folding a million cycles into the summaries at once (the first time a
+// window shows a range of a long history).
+void FoldAMillion(benchmark::State& state) {
+    auto history = std::make_unique<record::History>();
+    for (std::size_t i = 0; i < history->capacity(); ++i) history->append(cycleNumber(static_cast<int64_t>(i)));
+    for (auto _ : state) {
+        record::RangeStatistics ranges;
+        ranges.update(*history);
+        benchmark::DoNotOptimize(ranges);
+    }
+}
+BENCHMARK(FoldAMillion)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

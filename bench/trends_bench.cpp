@@ -12,7 +12,9 @@
 
 #include "bench_support.h"
 #include "record/session.h"
+#include "trends/cursors.h"
 #include "trends/redraw_throttle.h"
+#include "trends/statistics_table.h"
 #include "trends/trace_decimator.h"
 #include "trends/trend_plots.h"
 #include "trends/trend_window.h"
@@ -156,6 +158,35 @@ BENCHMARK(NewCycleToScreen)
     ->Arg(static_cast<int>(trends::TimeSpan::OneMinute))
     ->Arg(static_cast<int>(trends::TimeSpan::All))
     ->Unit(benchmark::kMillisecond);
+
+// A cursor moved by one cycle with all 10^6 cycles between the two: the
+// samples between them found, their figures read off the block summaries,
+// and the statistics table's cells set (what the window does before the
+// next paint). The summaries are folded once, before timing, when the
+// table is switched to the range; that first fold is its own figure.
+void CursorStepBetweenCursors(benchmark::State& state) {
+    auto w = shownWindow(trends::TimeSpan::All);
+    LongSession& s = longSession();
+    const record::History& history = s.session.history();
+    trends::Cursors& cursors = w->cursors();
+    cursors.setShown(true);
+    cursors.setTime(trends::Cursors::A, history.at(0).utcSeconds);
+    cursors.setTime(trends::Cursors::B, history.newest().utcSeconds);
+    const double fold0 = bench::cpuSeconds();
+    w->setStatisticsMode(trends::TrendWindow::StatisticsMode::BetweenCursors);
+    state.counters["first_fold_ms"] = 1000.0 * (bench::cpuSeconds() - fold0);
+    cursors.select(trends::Cursors::B);
+    int direction = -1;
+    for (auto _ : state) {
+        cursors.step(direction);
+        direction = -direction;
+    }
+    state.counters["cycles_between"] = static_cast<double>(cursors.endIndex() - cursors.firstIndex());
+    state.counters["rows"] = w->table().rowCount();
+    w->setStatisticsMode(trends::TrendWindow::StatisticsMode::WholeRun);
+    cursors.setShown(false);
+}
+BENCHMARK(CursorStepBetweenCursors)->Unit(benchmark::kMillisecond);
 
 // The window open while cycles arrive every `periodMs` for `runMs`, through
 // its own throttle and the event loop, painting included: CPU of the whole

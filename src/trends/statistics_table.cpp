@@ -3,8 +3,11 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QSignalBlocker>
+#include <algorithm>
+#include <numeric>
 
 #include "measure/circuits.h"
+#include "record/range_statistics.h"
 #include "record/statistics.h"
 #include "trends/circuit_style.h"
 #include "trends/figure_texts.h"
@@ -53,6 +56,8 @@ StatisticsTable::StatisticsTable(QWidget* parent) : QTableWidget(0, kColumnCount
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setStretchLastSection(true);
     resizeColumnsToContents();
+    wanted_.resize(kColumnCount);
+    remeasureColumns();
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -75,12 +80,57 @@ void StatisticsTable::setCell(int row, int column, const QString& text) {
     // A column only ever widens to fit a new text; measuring the one text is cheap.
     if (column == kCircuit) return;  // sized with the row, swatch included
     const int needed = fontMetrics().horizontalAdvance(text) + kCellPadding;
-    if (needed > columnWidth(column)) setColumnWidth(column, needed);
+    if (needed > wanted_[column]) {
+        wanted_[column] = needed;
+        wantedGrew_ = true;
+    }
 }
 
-void StatisticsTable::fillRow(int row, int circuit, const record::Statistics& statistics) {
+void StatisticsTable::remeasureColumns() {
+    QHeaderView* header = horizontalHeader();
+    for (int column = 0; column < kColumnCount; ++column) {
+        int needed = header->sectionSizeHint(column);
+        for (int row = 0; row < rowCount() && column != kCircuit; ++row) {
+            const QTableWidgetItem* cell = item(row, column);
+            if (cell != nullptr)
+                needed = std::max(needed, fontMetrics().horizontalAdvance(cell->text()) + kCellPadding);
+        }
+        wanted_[column] = column == kCircuit ? std::max(needed, sizeHintForColumn(kCircuit)) : needed;
+    }
+    fitColumns();
+}
+
+// The table never scrolls sideways: when the texts need more than its width,
+// the circuits' device names give way first (number and colour stay, the
+// whole name is in the tooltip and the legend), then every column alike.
+void StatisticsTable::fitColumns() {
+    wantedGrew_ = false;
+    QVector<int> widths = wanted_;
+    const int room = viewport()->width();
+    int excess = std::accumulate(widths.begin(), widths.end(), 0) - room;
+    if (excess > 0) {
+        const int nameFloor =
+            iconSize().width() + fontMetrics().horizontalAdvance(QStringLiteral("6 …")) + 2 * kCellPadding;
+        const int cut = std::clamp(widths[kCircuit] - nameFloor, 0, excess);
+        widths[kCircuit] -= cut;
+        excess -= cut;
+    }
+    if (excess > 0) {
+        const double keep = static_cast<double>(room) / std::accumulate(widths.begin(), widths.end(), 0);
+        for (int& width : widths) width = static_cast<int>(width * keep);
+    }
+    for (int column = 0; column < kColumnCount; ++column) {
+        if (columnWidth(column) != widths[column]) setColumnWidth(column, widths[column]);
+    }
+}
+
+void StatisticsTable::resizeEvent(QResizeEvent* event) {
+    QTableWidget::resizeEvent(event);
+    fitColumns();
+}
+
+void StatisticsTable::fillRow(int row, int circuit, const record::CircuitStatistics& s) {
     const measure::Circuit& table = measure::kCircuits[circuit - 1];
-    const record::CircuitStatistics s = statistics.circuit(circuit);
     const auto levels = [&](int first, const record::Summary& q, measure::Pattern p, measure::Unit u) {
         const bool any = q.n > 0;
         const QString none = QStringLiteral("—");
@@ -91,6 +141,7 @@ void StatisticsTable::fillRow(int row, int circuit, const record::Statistics& st
     };
     setCell(row, kCircuit, circuitName(circuit));
     item(row, kCircuit)->setData(Qt::DecorationRole, circuitColour(circuit));
+    item(row, kCircuit)->setData(Qt::ToolTipRole, circuitName(circuit));
     item(row, kCircuit)->setData(Qt::UserRole, circuit);
     // Values whose reply failed follow the count of those that came.
     const QString missed = missedText(s.current, s.voltage);
@@ -103,7 +154,9 @@ void StatisticsTable::fillRow(int row, int circuit, const record::Statistics& st
     setCell(row, kTime, durationText(s.acquiringSeconds));
 }
 
-void StatisticsTable::refresh(const record::Statistics& statistics) {
+void StatisticsTable::refresh(const record::Statistics& statistics) { refresh(record::figuresOf(statistics)); }
+
+void StatisticsTable::refresh(const record::RangeFigures& statistics) {
     const int selected = currentRow() >= 0 && !selectedItems().isEmpty() ? circuitAt(currentRow()) : 0;
     int rows = 0;
     for (int c = 1; c <= measure::kCircuitCount; ++c) rows += statistics.has(c) ? 1 : 0;
@@ -113,10 +166,14 @@ void StatisticsTable::refresh(const record::Statistics& statistics) {
         setRowCount(rows);
         int row = 0;
         for (int c = 1; c <= measure::kCircuitCount; ++c) {
-            if (statistics.has(c)) fillRow(row++, c, statistics);
+            if (statistics.has(c)) fillRow(row++, c, statistics.circuit(c));
         }
-        if (newRows) resizeColumnToContents(kCircuit);
+        if (newRows) {
+            wanted_[kCircuit] = std::max(wanted_[kCircuit], sizeHintForColumn(kCircuit));
+            wantedGrew_ = true;
+        }
     }
+    if (wantedGrew_) fitColumns();
     // Rows move when the set of circuits changes: keep the same circuit selected.
     if (selected != 0 && circuitAt(currentRow()) != selected) selectCircuit(selected);
 }

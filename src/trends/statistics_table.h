@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QTableWidget>
+#include <QVector>
 
 namespace record {
 class Statistics;
-}
+struct CircuitStatistics;
+struct RangeFigures;
+}  // namespace record
 
 namespace trends {
 
@@ -17,6 +20,11 @@ public:
     explicit StatisticsTable(QWidget* parent = nullptr);
 
     void refresh(const record::Statistics& statistics);
+    // The figures of a range of history (between the cursors), in the same rows.
+    void refresh(const record::RangeFigures& figures);
+    // Columns as wide as the texts shown now need, rather than the widest
+    // texts so far: for a change of what the table covers.
+    void remeasureColumns();
     // Header and rows, cells separated by tabs, each line ended by a newline.
     QString tabSeparatedText() const;
 
@@ -37,13 +45,19 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void fitColumns();
     void onSelectionChanged();
     void setCell(int row, int column, const QString& text);
-    void fillRow(int row, int circuit, const record::Statistics& statistics);
+    void fillRow(int row, int circuit, const record::CircuitStatistics& s);
 
     bool selecting_ = false;
+    // Per column, the width its widest text so far needs; the columns get
+    // these widths while they fit the table's width.
+    QVector<int> wanted_;
+    bool wantedGrew_ = false;
 };
 
 }  // namespace trends

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSplitter>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -19,7 +20,9 @@
 #include <utility>
 
 #include "record/session.h"
+#include "trends/cursors.h"
 #include "trends/figure_texts.h"
+#include "trends/plots_and_table.h"
 #include "trends/recording_bar.h"
 #include "trends/redraw_throttle.h"
 #include "trends/span_export.h"
@@ -41,13 +44,8 @@ TrendWindow::TrendWindow(record::Session& session, record::RecordingInfo info, Q
 
     // The user shares the height between plots and table; the table
     // scrolls when given less than its rows need.
-    splitter_ = new QSplitter(Qt::Vertical, this);
-    splitter_->setObjectName(QStringLiteral("plotsAndTable"));
-    splitter_->addWidget(plots_);
-    splitter_->addWidget(table_);
-    splitter_->setStretchFactor(0, 1);
-    splitter_->setStretchFactor(1, 0);
-    splitter_->setChildrenCollapsible(false);
+    plotsAndTable_ = new PlotsAndTable(plots_, table_, this);
+    splitter_ = plotsAndTable_;
     plots_->setMinimumHeight(plots_->heightForPlotsOf(kMinimumPlotHeight));
     table_->setMinimumHeight(table_->heightForRows(1));
 
@@ -83,9 +81,10 @@ TrendWindow::~TrendWindow() {
 // Top to bottom, left to right, whatever order the controls were made in.
 void TrendWindow::setKeyboardOrder() {
     // clang-format off
-    const char* const names[] = {"spanBox",         "followButton",          "lockButton", "savePlotButton",
-                                 "exportButton",    "trendPlots",            "statisticsTable",
-                                 "clearStatisticsButton", "copyButton",      "recordButton", "stopButton"};
+    const char* const names[] = {"spanBox",         "followButton",          "lockButton",   "cursorsButton",
+                                 "savePlotButton",  "exportButton",          "trendPlots",   "statisticsTable",
+                                 "statisticsModeBox", "clearStatisticsButton", "copyButton", "recordButton",
+                                 "stopButton"};
     // clang-format on
     QWidget* previous = nullptr;
     for (const char* name : names) {
@@ -127,6 +126,8 @@ QWidget* TrendWindow::buildToolbar() {
     row->addWidget(spanBox_);
     row->addWidget(followButton_);
     row->addWidget(lockButton_);
+    row->addWidget(buildCursors(bar));
+    row->addWidget(cursorReadout_);
     row->addStretch(1);
     row->addWidget(saveButton);
     row->addWidget(exportButton);
@@ -139,6 +140,26 @@ QWidget* TrendWindow::buildToolbar() {
     return bar;
 }
 
+QWidget* TrendWindow::buildCursors(QWidget* bar) {
+    cursors_ = new Cursors(*plots_, session_.history());
+    cursorsButton_ = new QPushButton(tr("C&ursors"), bar);
+    cursorsButton_->setObjectName(QStringLiteral("cursorsButton"));
+    cursorsButton_->setCheckable(true);
+    cursorsButton_->setToolTip(
+        tr("Two cursors to measure between (C): drag them, or move the selected one with ← and → by a cycle, with "
+           "Shift by a tenth of the view; A and B select one"));
+    cursorReadout_ = new QLabel(bar);
+    cursorReadout_->setObjectName(QStringLiteral("cursorReadout"));
+    cursorReadout_->setVisible(false);
+    auto* shortcut = new QShortcut(QKeySequence(Qt::Key_C), this);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(shortcut, &QShortcut::activated, cursorsButton_, &QPushButton::click);
+    connect(cursorsButton_, &QPushButton::toggled, cursors_, &Cursors::setShown);
+    connect(cursors_, &Cursors::shownChanged, this, &TrendWindow::onCursorsShown);
+    connect(cursors_, &Cursors::moved, this, &TrendWindow::onCursorsMoved);
+    return cursorsButton_;
+}
+
 QWidget* TrendWindow::buildStatisticsBar() {
     auto* bar = new QWidget(this);
     auto* row = new QHBoxLayout(bar);
@@ -149,10 +170,21 @@ QWidget* TrendWindow::buildStatisticsBar() {
     auto* copyButton = new QPushButton(tr("&Copy"), bar);
     copyButton->setObjectName(QStringLiteral("copyButton"));
     copyButton->setToolTip(tr("Copy the table as tab-separated text"));
+    statisticsModeBox_ = new QComboBox(bar);
+    statisticsModeBox_->setObjectName(QStringLiteral("statisticsModeBox"));
+    statisticsModeBox_->addItem(tr("Whole run"), static_cast<int>(StatisticsMode::WholeRun));
+    statisticsModeBox_->addItem(tr("Between cursors"), static_cast<int>(StatisticsMode::BetweenCursors));
+    // No label: the window's narrowest width is this row's.
+    statisticsModeBox_->setToolTip(tr("What the table covers: the whole run, or the cycles between the two cursors"));
+    statisticsModeBox_->setAccessibleName(tr("Statistics over"));
+    row->addWidget(statisticsModeBox_);
     row->addWidget(clearButton);
     row->addWidget(copyButton);
     connect(clearButton, &QPushButton::clicked, this, &TrendWindow::clearStatistics);
     connect(copyButton, &QPushButton::clicked, this, &TrendWindow::copyStatistics);
+    connect(statisticsModeBox_, qOverload<int>(&QComboBox::activated), this, [this](int index) {
+        setStatisticsMode(static_cast<StatisticsMode>(statisticsModeBox_->itemData(index).toInt()));
+    });
     return bar;
 }
 
@@ -163,7 +195,7 @@ void TrendWindow::cycleAdded(const record::Cycle& /*cycle*/) {
 
 void TrendWindow::redraw() {
     plots_->refresh();
-    table_->refresh(session_.statistics());
+    refreshTable();
     recordingBar_->refresh();
 }
 
@@ -247,27 +279,64 @@ void TrendWindow::copyStatistics() { QApplication::clipboard()->setText(table_->
 
 void TrendWindow::clearStatistics() {
     session_.clearStatistics();
-    table_->refresh(session_.statistics());
+    refreshTable();
+}
+
+TrendWindow::StatisticsMode TrendWindow::statisticsMode() const {
+    return static_cast<StatisticsMode>(statisticsModeBox_->currentData().toInt());
+}
+
+void TrendWindow::setStatisticsMode(StatisticsMode mode) {
+    statisticsModeBox_->setCurrentIndex(statisticsModeBox_->findData(static_cast<int>(mode)));
+    // A range needs its cursors; shown, they refresh the table themselves.
+    if (mode == StatisticsMode::BetweenCursors && !cursors_->shown()) {
+        cursorsButton_->setChecked(true);
+    } else {
+        refreshTable();
+    }
+    // The other mode's widest texts would keep their columns wide.
+    table_->remeasureColumns();
+}
+
+void TrendWindow::refreshTable() {
+    const int rows = table_->rowCount();
+    if (statisticsMode() == StatisticsMode::WholeRun) {
+        table_->refresh(session_.statistics());
+    } else {
+        const record::History& history = session_.history();
+        ranges_.update(history);
+        const std::size_t first = cursors_->firstIndex();
+        const std::size_t end = cursors_->endIndex();
+        table_->refresh(first < end ? ranges_.over(history, first, end - 1) : record::RangeFigures{});
+    }
+    if (table_->rowCount() != rows) plotsAndTable_->fit();
+}
+
+void TrendWindow::onCursorsMoved() {
+    cursorReadout_->setText(cursors_->readout());
+    if (statisticsMode() == StatisticsMode::BetweenCursors) refreshTable();
+}
+
+void TrendWindow::onCursorsShown(bool shown) {
+    cursorsButton_->setChecked(shown);
+    cursorReadout_->setVisible(shown);
+    // Without cursors there is no range: back to the run's figures.
+    if (!shown && statisticsMode() == StatisticsMode::BetweenCursors) setStatisticsMode(StatisticsMode::WholeRun);
 }
 
 void TrendWindow::restoreSettings() {
     const WindowSettings settings = WindowSettings::load();
     if (!settings.geometry.isEmpty()) restoreGeometry(settings.geometry);
-    splitterRestored_ = !settings.splitter.isEmpty() && splitter_->restoreState(settings.splitter);
+    plotsAndTable_->restoreChosen(settings.splitter);
     setSpan(settings.span);
 }
 
-void TrendWindow::saveSettings() const { WindowSettings{saveGeometry(), splitter_->saveState(), span()}.save(); }
+void TrendWindow::saveSettings() const { WindowSettings{saveGeometry(), plotsAndTable_->chosenState(), span()}.save(); }
 
 void TrendWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!shownOnce_ && !splitterRestored_) {
-        // Laid out by now: the plots get their default height, the table
-        // what is left.
-        const int plots = plots_->heightForPlotsOf(kDefaultPlotHeight);
-        const int total = splitter_->height() - splitter_->handleWidth();
-        splitter_->setSizes({plots, std::max(table_->minimumHeight(), total - plots)});
-    }
+    // Laid out by now.
+    plotsAndTable_->start();
     shownOnce_ = true;
     redraw();
 }

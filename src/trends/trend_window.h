@@ -5,10 +5,13 @@
 #include <vector>
 
 #include "record/csv_recorder.h"
+#include "record/range_statistics.h"
 #include "trends/event_marks.h"
+#include "trends/plots_and_table.h"
 #include "trends/time_span.h"
 
 class QComboBox;
+class QLabel;
 class QPushButton;
 class QSplitter;
 
@@ -19,6 +22,7 @@ class Session;
 
 namespace trends {
 
+class Cursors;
 class RecordingBar;
 class RedrawThrottle;
 class StatisticsTable;
@@ -35,8 +39,9 @@ class TrendWindow : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kRedrawIntervalMs = 100;
-    // At first each of the two plots gets this height, so that a value can
-    // be read off its ticks; the splitter lets the user give the table more,
+    // At the default size each of the two plots' areas is at least this tall
+    // while the table has up to three rows; the table's height follows its
+    // rows (see PlotsAndTable), and the splitter lets the user give it more,
     // down to the least a plot can show.
     static constexpr int kDefaultPlotHeight = 200;
     static constexpr int kMinimumPlotHeight = 100;
@@ -72,10 +77,17 @@ public:
     void copyStatistics();
     void clearStatistics();
 
+    // What the statistics table shows: the run's statistics, or the figures
+    // of the history between the two cursors (which it shows).
+    enum class StatisticsMode { WholeRun, BetweenCursors };
+    void setStatisticsMode(StatisticsMode mode);
+    StatisticsMode statisticsMode() const;
+
     TrendPlots& plots() { return *plots_; }
     StatisticsTable& table() { return *table_; }
     RecordingBar& recordingBar() { return *recordingBar_; }
     QSplitter& splitter() { return *splitter_; }
+    Cursors& cursors() { return *cursors_; }
     const RedrawThrottle& throttle() const { return *throttle_; }
 
 protected:
@@ -84,6 +96,7 @@ protected:
 
 private:
     QWidget* buildToolbar();
+    QWidget* buildCursors(QWidget* bar);
     QWidget* buildStatisticsBar();
     void setKeyboardOrder();
     void restoreSettings();
@@ -93,6 +106,9 @@ private:
     void onLegendCircuit(int circuit);
     void askSavePlot();
     void askExportSpan();
+    void refreshTable();
+    void onCursorsMoved();
+    void onCursorsShown(bool shown);
 
     record::Session& session_;
     record::RecordingInfo info_;
@@ -105,9 +121,14 @@ private:
     QComboBox* spanBox_ = nullptr;
     QPushButton* followButton_ = nullptr;
     QPushButton* lockButton_ = nullptr;
+    Cursors* cursors_ = nullptr;
+    QPushButton* cursorsButton_ = nullptr;
+    QLabel* cursorReadout_ = nullptr;
+    QComboBox* statisticsModeBox_ = nullptr;
+    PlotsAndTable* plotsAndTable_ = nullptr;  // splitter_, which fits the table to its rows
+    record::RangeStatistics ranges_;          // folded only while the table shows a range
     RedrawThrottle* throttle_ = nullptr;
     bool shownOnce_ = false;
-    bool splitterRestored_ = false;
 };
 
 }  // namespace trends

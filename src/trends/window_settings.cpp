@@ -9,7 +9,9 @@ namespace {
 
 const QString kGeometry = QStringLiteral("trends/geometry");
 const QString kSpan = QStringLiteral("trends/span");
-const QString kSplitter = QStringLiteral("trends/splitter");
+// Only a share the user chose is kept. Earlier versions kept any share under
+// "trends/splitter", which would now pin the table at whatever height it had.
+const QString kSplitter = QStringLiteral("trends/chosenSplitter");
 
 }  // namespace
 

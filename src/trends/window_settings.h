@@ -15,7 +15,7 @@ QSettings openProgramSettings();
 // under the group "trends".
 struct WindowSettings {
     QByteArray geometry;  // QWidget::saveGeometry()
-    QByteArray splitter;  // QSplitter::saveState() of plots and table
+    QByteArray splitter;  // QSplitter::saveState() of plots and table, if the user chose their share
     TimeSpan span = TimeSpan::TenMinutes;
 
     static WindowSettings load();
