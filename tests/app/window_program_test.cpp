@@ -243,7 +243,9 @@ TEST_F(WindowProgramTest, AlarmsFromAFileStopTheRunAsPauseDoes) {
     EXPECT_EQ(cells[3].toStdString(), record::singleText(static_cast<float>(program->alarms()->events()[0].value)));
     int lines = 0;
     for (int i = 0; i < program->trends().plots().itemCount(); ++i) {
-        if (auto* line = qobject_cast<QCPItemStraightLine*>(program->trends().plots().item(i))) {
+        // Hidden lines are the cursors, waiting to be shown.
+        auto* line = qobject_cast<QCPItemStraightLine*>(program->trends().plots().item(i));
+        if (line != nullptr && line->visible()) {
             ++lines;
             EXPECT_DOUBLE_EQ(line->point1->coords().x(), program->session().history().newest().utcSeconds);
         }
