@@ -7,22 +7,15 @@ namespace record {
 
 namespace {
 
-constexpr double kRangeSecondsPerHour = 3600.0;
-
-double rangeTrapezoid(double before, double after, double seconds) {
-    return (before + after) / 2.0 * seconds / kRangeSecondsPerHour;
-}
-
-Summary summaryOf(const RangeStatistics::Moments& m) {
-    Summary s;
-    s.n = m.n;
-    s.nonFinite = m.nonFinite;
-    s.missed = m.missed;
-    s.min = m.min;
-    s.max = m.max;
-    s.mean = m.mean;
-    s.stddev = m.n < 2 ? 0.0 : std::sqrt(m.m2 / static_cast<double>(m.n - 1));
-    return s;
+// A sample's values of one circuit as the cycle it came from had them.
+Load loadOf(const Sample& sample, int circuit) {
+    const auto i = static_cast<std::size_t>(circuit - 1);
+    Load load;
+    load.current = sample.current[i];
+    load.voltage = sample.voltage[i];
+    load.currentMissing = sample.isCurrentMissing(circuit);
+    load.voltageMissing = sample.isVoltageMissing(circuit);
+    return load;
 }
 
 // Whether two consecutive samples are joined by a trapezoid: the same
@@ -53,61 +46,11 @@ RangeFigures figuresOf(const Statistics& statistics) {
     return figures;
 }
 
-// As Statistics adds a value, so that a range and a run agree to the last bit
-// while no blocks are joined.
-void RangeStatistics::Moments::add(double value, bool missing) {
-    if (missing) {
-        ++missed;
-        return;
-    }
-    if (!std::isfinite(value)) {
-        ++nonFinite;
-        return;
-    }
-    ++n;
-    if (n == 1) {
-        min = max = mean = value;
-        return;
-    }
-    min = std::min(min, value);
-    max = std::max(max, value);
-    const double delta = value - mean;
-    mean += delta / static_cast<double>(n);
-    m2 += delta * (value - mean);
-}
-
-void RangeStatistics::Moments::join(const Moments& other) {
-    nonFinite += other.nonFinite;
-    missed += other.missed;
-    if (other.n == 0) return;
-    if (n == 0) {
-        n = other.n;
-        min = other.min;
-        max = other.max;
-        mean = other.mean;
-        m2 = other.m2;
-        return;
-    }
-    const auto a = static_cast<double>(n);
-    const auto b = static_cast<double>(other.n);
-    const double delta = other.mean - mean;
-    n += other.n;
-    const auto total = static_cast<double>(n);
-    mean += delta * b / total;
-    m2 += other.m2 + delta * delta * a * b / total;
-    min = std::min(min, other.min);
-    max = std::max(max, other.max);
-}
-
 void RangeStatistics::Part::addSample(const Sample& sample) {
     ++cycles;
     for (int circuit = 1; circuit <= measure::kCircuitCount; ++circuit) {
         if (!sample.isChosen(circuit)) continue;
-        const auto i = static_cast<std::size_t>(circuit - 1);
-        CircuitPart& c = circuits[i];
-        c.seen = true;
-        c.current.add(sample.current[i], sample.isCurrentMissing(circuit));
-        c.voltage.add(sample.voltage[i], sample.isVoltageMissing(circuit));
+        circuits[static_cast<std::size_t>(circuit - 1)].addLoad(loadOf(sample, circuit));
     }
 }
 
@@ -119,36 +62,14 @@ void RangeStatistics::Part::addInterval(const Sample& before, const Sample& afte
     const double seconds = after.utcSeconds - before.utcSeconds;
     for (int circuit = 1; circuit <= measure::kCircuitCount; ++circuit) {
         if (!before.isChosen(circuit) || !after.isChosen(circuit)) continue;
-        const auto i = static_cast<std::size_t>(circuit - 1);
-        CircuitPart& c = circuits[i];
-        c.acquiringSeconds += seconds;
-        const double currentBefore = before.current[i];
-        const double currentAfter = after.current[i];
-        const bool currentMissing = before.isCurrentMissing(circuit) || after.isCurrentMissing(circuit);
-        if (!currentMissing && std::isfinite(currentBefore) && std::isfinite(currentAfter)) {
-            c.chargeAh += rangeTrapezoid(currentBefore, currentAfter, seconds);
-        }
-        const bool powerMissing = currentMissing || before.isVoltageMissing(circuit) || after.isVoltageMissing(circuit);
-        const double powerBefore = currentBefore * static_cast<double>(before.voltage[i]);
-        const double powerAfter = currentAfter * static_cast<double>(after.voltage[i]);
-        if (!powerMissing && std::isfinite(powerBefore) && std::isfinite(powerAfter)) {
-            c.energyWh += rangeTrapezoid(powerBefore, powerAfter, seconds);
-        }
+        circuits[static_cast<std::size_t>(circuit - 1)].addInterval(loadOf(before, circuit), loadOf(after, circuit),
+                                                                    seconds);
     }
 }
 
 void RangeStatistics::Part::join(const Part& other) {
     cycles += other.cycles;
-    for (std::size_t i = 0; i < circuits.size(); ++i) {
-        CircuitPart& c = circuits[i];
-        const CircuitPart& o = other.circuits[i];
-        c.seen = c.seen || o.seen;
-        c.current.join(o.current);
-        c.voltage.join(o.voltage);
-        c.chargeAh += o.chargeAh;
-        c.energyWh += o.energyWh;
-        c.acquiringSeconds += o.acquiringSeconds;
-    }
+    for (std::size_t i = 0; i < circuits.size(); ++i) circuits[i].join(other.circuits[i]);
 }
 
 void RangeStatistics::reset() {
@@ -235,15 +156,7 @@ RangeFigures RangeStatistics::over(const History& history, std::size_t first, st
     }
     figures.cycles = sum.cycles;
     for (std::size_t i = 0; i < sum.circuits.size(); ++i) {
-        const CircuitPart& c = sum.circuits[i];
-        if (!c.seen) continue;
-        CircuitStatistics s;
-        s.current = summaryOf(c.current);
-        s.voltage = summaryOf(c.voltage);
-        s.chargeAh = c.chargeAh;
-        s.energyWh = c.energyWh;
-        s.acquiringSeconds = c.acquiringSeconds;
-        figures.circuits[i] = s;
+        if (sum.circuits[i].seen) figures.circuits[i] = sum.circuits[i].statistics();
     }
     return figures;
 }

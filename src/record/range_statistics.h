@@ -51,31 +51,10 @@ public:
     static constexpr std::size_t kBlockSize = 64;
     static constexpr std::size_t kBlocksPerSuper = 64;
 
-    // One quantity's running figures (Welford), joinable with another's.
-    struct Moments {
-        uint64_t n = 0;
-        uint64_t nonFinite = 0;
-        uint64_t missed = 0;
-        double min = 0;
-        double max = 0;
-        double mean = 0;
-        double m2 = 0;
-
-        void add(double value, bool missing);
-        void join(const Moments& other);
-    };
-    struct CircuitPart {
-        bool seen = false;
-        Moments current;
-        Moments voltage;
-        double chargeAh = 0;
-        double energyWh = 0;
-        double acquiringSeconds = 0;
-    };
     // The samples of a stretch of history, and the intervals that lead into
     // each of them from the sample before.
     struct Part {
-        std::array<CircuitPart, measure::kCircuitCount> circuits{};
+        std::array<CircuitFigures, measure::kCircuitCount> circuits{};
         uint64_t cycles = 0;
 
         void addSample(const Sample& sample);

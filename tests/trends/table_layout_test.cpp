@@ -43,7 +43,9 @@ protected:
         const trends::StatisticsTable& table = window->table();
         EXPECT_EQ(table.verticalScrollBar()->maximum(), 0);
         const int last = table.rowCount() - 1;
-        if (last >= 0) EXPECT_LE(table.rowViewportPosition(last) + table.rowHeight(last), table.viewport()->height());
+        if (last >= 0) {
+            EXPECT_LE(table.rowViewportPosition(last) + table.rowHeight(last), table.viewport()->height());
+        }
     }
 };
 
