@@ -23,6 +23,9 @@ struct RecordingFile {
     uint8_t recorded = 0;             // bit n-1: circuit n has columns
     std::size_t firstRow = 0;         // its first row among the recording's
     std::string continuedIn;          // the next file of a rotating recording, as named there
+    // A pause, start or new run line follows its last row: the next file,
+    // even one it continues in, begins a new stretch.
+    bool endsInRunChange = false;
 };
 
 // A "#" line among the rows.

@@ -66,7 +66,8 @@ public:
             recording.current[i].resize(recording.rows());
             recording.voltage[i].resize(recording.rows());
         }
-        const bool continues = fileIndex_ > 0 && !recording.files[fileIndex_ - 1].continuedIn.empty() &&
+        const bool continues = fileIndex_ > 0 && !recording.files[fileIndex_ - 1].endsInRunChange &&
+                               !recording.files[fileIndex_ - 1].continuedIn.empty() &&
                                baseName(recording.files[fileIndex_ - 1].continuedIn) == baseName(file_.path);
         breakBefore_ = !continues;
         base_ =
@@ -149,6 +150,7 @@ private:
             case Mark::Kind::Started:
             case Mark::Kind::NewRun:
                 breakBefore_ = true;
+                r.files[fileIndex_].endsInRunChange = true;
                 break;
             case Mark::Kind::CalibrationChanged:
                 if (!calibrationChanged_) calibration_ = r.calibrationAt(r.rows() == 0 ? 0 : r.rows() - 1);
@@ -210,6 +212,7 @@ private:
             r.voltage[i].back() = fields_.values[v + 1];
         }
         haveRow_ = true;
+        r.files[fileIndex_].endsInRunChange = false;
         lastElapsed_ = elapsed;
         ++rowsInFile_;
         return true;

@@ -150,6 +150,25 @@ TEST(RecordingReader, FilesJoinWithAGapAndAGrowingFileReadsOn) {
     EXPECT_TRUE(hasMark(r, lookback::Mark::Kind::Paused, 4));
 }
 
+// A rotating recording paused right before its boundary: the next file
+// continues it, but after the pause.
+TEST(RecordingReader, APauseAtTheEndOfAFileHoldsAcrossTheFileItContinuesIn) {
+    TempFolder dir;
+    writeFile(dir.file("r-1.csv"), kHeader +
+                                       "2026-12-13T11:40:01.423Z,0.000,1,2\n2026-12-13T11:40:02.423Z,1.000,1,2\n" +
+                                       "# paused 2026-12-13T11:40:02.500Z\n# started 2026-12-13T11:40:09.000Z\n" +
+                                       "# continued in " + dir.file("r-2.csv") + "\n");
+    writeFile(dir.file("r-2.csv"),
+              "# currentsense 0.1.0\n# started: 2026-12-13T11:40:09.423Z\ntime_utc,elapsed_s,I1_A,V1_V\n"
+              "2026-12-13T11:40:09.423Z,0.000,3,4\n2026-12-13T11:40:10.423Z,1.000,3,4\n");
+    lookback::RecordingReader reader;
+    ASSERT_TRUE(reader.read({dir.file("r-1.csv"), dir.file("r-2.csv")})) << reader.error();
+    const lookback::Recording& r = reader.recording();
+    ASSERT_EQ(r.rows(), 4U);
+    EXPECT_NE(r.stretch[1], r.stretch[2]);
+    EXPECT_DOUBLE_EQ(lookback::statisticsOver(r, 0, 3).circuit(1).chargeAh, 4.0 / 3600);
+}
+
 TEST(RecordingReader, RefusesWhatItCannotReadNamingFileLineAndColumn) {
     const std::string row = "2026-12-13T11:40:01.423Z,0.000,1,2\n";
     struct Case {
