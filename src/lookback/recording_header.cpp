@@ -72,12 +72,12 @@ std::optional<uint8_t> chosenCircuits(std::string_view line) {
     list = list.substr(0, std::min(list.find(' '), list.size()));
     if (list == "none") return uint8_t{0};
     uint8_t bits = 0;
-    for (std::size_t i = 0; i < list.size(); ++i) {
+    // "1,3,6": a digit, then a comma or the end.
+    for (std::size_t i = 0; i < list.size(); i += 2) {
         const int n = list[i] - '0';
         const bool separatorNext = i + 1 == list.size() || list[i + 1] == ',';
         if (n < 1 || n > measure::kCircuitCount || !separatorNext) return std::nullopt;
         bits = static_cast<uint8_t>(bits | (1U << (n - 1)));
-        ++i;  // past the comma
     }
     return bits;
 }
