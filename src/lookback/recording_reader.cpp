@@ -221,9 +221,11 @@ private:
     // Room for the rows the rest of the file holds, judged by the length of
     // its rows so far: one growth in place of many, and no more than needed.
     void reserveForRest(Recording& r) {
+        // Until a few rows tell their length, room for a few only.
         const uint64_t read = offset > rowsStart_ ? offset - rowsStart_ : 0;
-        const uint64_t perRow = rowsInFile_ > 0 && read > 0 ? std::max<uint64_t>(read / rowsInFile_, 1) : 64;
-        const uint64_t rest = size > offset ? (size - offset) / perRow : 0;
+        const uint64_t rest = rowsInFile_ == 0 || read == 0 || size <= offset
+                                  ? 0
+                                  : (size - offset) / std::max<uint64_t>(read / rowsInFile_, 1);
         const std::size_t want = r.rows() + static_cast<std::size_t>(rest + rest / 16) + 1024;
         r.seconds.reserve(want);
         r.utcMs.reserve(want);
