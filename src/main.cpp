@@ -10,6 +10,7 @@
 #include "acquire/acquisition.h"
 #include "alarms/alarm_options.h"
 #include "alarms/event.h"
+#include "app/recording_program.h"
 #include "app/window_program.h"
 #include "core/command_line.h"
 #include "headless/logger.h"
@@ -85,6 +86,7 @@ int main(int argc, char** argv) {
         core::parseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
     if (const std::optional<int> status = headless::answerWithoutRunning(options, program)) return *status;
     if (!options.reportFiles.empty()) return headless::runReport(options);
+    if (!options.openFiles.empty()) return app::runRecordingProgram(argc, argv, options.openFiles);
     if (options.headless) {
         headless::handOverToLoggerProgram(argv);
         return headless::runLoggerProgram(argc, argv, options);

@@ -99,6 +99,12 @@ const OwnOption kOwnOptions[] = {
          r.reportFiles.push_back(v);
          return std::string();
      }},
+    {"--open", "a recording (one or more files)",
+     [](CommandLine& r, const std::string& v) {
+         if (!r.openFiles.empty()) return std::string("give --open once");
+         r.openFiles.push_back(v);
+         return std::string();
+     }},
     {"--from", "a row time such as 2026-12-13T11:40:01.423Z or seconds since the start",
      [](CommandLine& r, const std::string& v) { return takeValueOnce(r.from, "--from", v); }},
     {"--to", "a row time such as 2026-12-13T11:40:01.423Z or seconds since the start",
@@ -118,24 +124,34 @@ std::string checkPublishing(const CommandLine& c) {
     return mqttOnly ? std::string(mqttOnly) + " belongs to --mqtt URL" : std::string();
 }
 
-// A report reads files and prints: nothing of a run goes with it.
-std::string checkReport(const CommandLine& c) {
+bool hasRunOptions(const CommandLine& c) {
+    return c.backend != Backend::Usb || !c.board.empty() || c.list || !c.recordPath.empty() ||
+           !c.calibrationPath.empty() || c.trends || !c.alarmsPath.empty() || !c.circuits.empty() ||
+           !c.duration.empty() || !c.gain.empty() || c.overwrite || !c.rotate.empty() || !c.minFree.empty() ||
+           !c.mqttUrl.empty() || !c.influxUrl.empty() || !c.remote.empty() || c.headless;
+}
+
+// A report reads files and prints, --open shows them: nothing of a run goes
+// with either.
+std::string checkRecordingReads(const CommandLine& c) {
+    if (!c.openFiles.empty()) {
+        if (!c.reportFiles.empty() || hasRunOptions(c) || !c.from.empty() || !c.to.empty() || c.json) {
+            return "--open FILE... goes alone: it shows a recording, with no board";
+        }
+        return {};
+    }
     if (c.reportFiles.empty()) {
         const char* reportOnly = !c.from.empty() ? "--from" : !c.to.empty() ? "--to" : c.json ? "--json" : nullptr;
         return reportOnly ? std::string(reportOnly) + " belongs to --report FILE..." : std::string();
     }
-    const bool runOptions = c.backend != Backend::Usb || !c.board.empty() || c.list || !c.recordPath.empty() ||
-                            !c.calibrationPath.empty() || c.trends || !c.alarmsPath.empty() || !c.circuits.empty() ||
-                            !c.duration.empty() || !c.gain.empty() || c.overwrite || !c.rotate.empty() ||
-                            !c.minFree.empty() || !c.mqttUrl.empty() || !c.influxUrl.empty() || !c.remote.empty();
-    if (runOptions) return "--report FILE... goes alone, with --from, --to and --json only";
+    if (hasRunOptions(c)) return "--report FILE... goes alone, with --from, --to and --json only";
     return {};
 }
 
 // Whether the options given fit together; the first misfit, or nothing.
 std::string checkCombination(const CommandLine& c) {
-    if (std::string error = checkReport(c); !error.empty()) return error;
-    if (!c.reportFiles.empty()) return {};
+    if (std::string error = checkRecordingReads(c); !error.empty()) return error;
+    if (!c.reportFiles.empty() || !c.openFiles.empty()) return {};
     if (std::string error = checkPublishing(c); !error.empty()) return error;
     if (c.list && (c.backend != Backend::Usb || !c.board.empty() || c.headless || !c.recordPath.empty())) {
         return "--list goes alone: it prints the attached controllers and ends";
@@ -293,6 +309,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             result.reportFiles.push_back(arg);
             continue;
         }
+        if (!result.openFiles.empty() && !arg.empty() && arg[0] != '-') {
+            result.openFiles.push_back(arg);
+            continue;
+        }
         if (const OwnOption* own = findOwn(split.name)) {
             error = takeOwnOption(*own, split, args, i, result);
         } else if (const ToolkitOption* toolkit = findToolkit(split.name)) {
@@ -313,6 +333,7 @@ std::string windowSynopsis(const std::string& name) {
     text += "           [--trends] [--alarms FILE [--pre N] [--post N]]\n";
     text += "           [--rotate 1h|1d|100MB] [--min-free SIZE]\n";
     text += "           [--remote [HOST:]PORT [--remote-dir DIR]] [Qt options]\n";
+    text += "       " + name + " --open FILE... [Qt options]\n";
     text += "       " + name + " --headless --circuits LIST --record FILE [--duration D]\n";
     text += "           [--gain G] [--calibration FILE] [--overwrite] [--simulate | --port PATH]\n";
     text += "           [--alarms FILE [--pre N] [--post N] [--fail-on-alarm]]\n";
@@ -357,7 +378,10 @@ const char* const kWindowSection =
     "  --pre N, --post N   cycles before and after an event that a capture holds\n"
     "                      (60 each unless given)\n"
     "  --rotate R, --min-free SIZE  as for the logger (below), for the recordings\n"
-    "                      of this run in place of the record dialogs' choice\n";
+    "                      of this run in place of the record dialogs' choice\n"
+    "  --open FILE...      show a recording in a Trends window of its own, with no\n"
+    "                      board (several files, a --rotate set, are one recording);\n"
+    "                      a file that does not read: one line and status 2\n";
 
 const char* const kHeadlessOption =
     "\n"

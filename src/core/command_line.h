@@ -48,7 +48,8 @@ struct CommandLine {
     bool failOnAlarm = false;
 
     // Recordings read back. --report (logger): their statistics, from and
-    // to a time as typed, as text or JSON. --open (window): shown.
+    // to a time as typed, as text or JSON. --open (window): shown in a
+    // window of their own.
     std::vector<std::string> reportFiles;
     std::string from;
     std::string to;
