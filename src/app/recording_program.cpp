@@ -6,6 +6,7 @@
 #include "headless/program_start.h"
 #include "lookback/recording_reader.h"
 #include "panel/fonts.h"
+#include "record/session.h"
 #include "trends/recording_load.h"
 #include "trends/recording_window.h"
 
@@ -16,11 +17,12 @@ int runRecordingProgram(int argc, char** argv, const std::vector<std::string>& f
     panel::registerFontSubstitutes();
     std::unique_ptr<trends::RecordingWindow> window;
     trends::RecordingLoad load(files, nullptr);
-    QObject::connect(&load, &trends::RecordingLoad::read, &app,
-                     [&window](std::shared_ptr<lookback::RecordingReader> reader) {
-                         window = std::make_unique<trends::RecordingWindow>(std::move(reader));
-                         window->show();
-                     });
+    QObject::connect(
+        &load, &trends::RecordingLoad::read, &app,
+        [&window](std::shared_ptr<lookback::RecordingReader> reader, std::shared_ptr<record::Session> session) {
+            window = std::make_unique<trends::RecordingWindow>(std::move(reader), std::move(session));
+            window->show();
+        });
     QObject::connect(&load, &trends::RecordingLoad::failed, &app, [](const QString& message) {
         headless::printProblem(message.toStdString());
         QCoreApplication::exit(headless::kUsageError);

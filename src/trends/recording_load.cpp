@@ -5,6 +5,8 @@
 #include <QTimer>
 
 #include "lookback/recording_reader.h"
+#include "record/session.h"
+#include "trends/recording_window.h"
 
 namespace trends {
 namespace {
@@ -30,6 +32,7 @@ RecordingLoad::RecordingLoad(std::vector<std::string> paths, QWidget* dialogPare
             total_ = total;
             return !cancel_.load();
         });
+        if (ok_) session_ = sessionOf(reader_->recording());
         finished_ = true;
     });
     timer_ = new QTimer(this);
@@ -58,7 +61,7 @@ void RecordingLoad::poll() {
     thread_->wait();
     progress_->hide();
     if (ok_) {
-        emit read(reader_);
+        emit read(reader_, session_);
     } else if (reader_->cancelled()) {
         emit cancelled();
     } else {

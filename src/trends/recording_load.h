@@ -14,12 +14,16 @@ class QTimer;
 namespace lookback {
 class RecordingReader;
 }
+namespace record {
+class Session;
+}
 
 namespace trends {
 
-// Reads a recording on a thread of its own while a progress dialog with
-// Cancel shows how far it is, so that the windows stay responsive. Emits
-// exactly one of read() and failed(), or nothing after Cancel.
+// Reads a recording, and builds the history and statistics a window shows
+// of it, on a thread of its own while a progress dialog with Cancel shows
+// how far it is, so that the windows stay responsive. Emits exactly one of
+// read(), failed() and cancelled().
 class RecordingLoad : public QObject {
     Q_OBJECT
 public:
@@ -29,7 +33,7 @@ public:
     void cancel();
 
 signals:
-    void read(std::shared_ptr<lookback::RecordingReader> reader);
+    void read(std::shared_ptr<lookback::RecordingReader> reader, std::shared_ptr<record::Session> session);
     // One line: "FILE:LINE: reason".
     void failed(const QString& message);
     void cancelled();
@@ -38,6 +42,7 @@ private:
     void poll();
 
     std::shared_ptr<lookback::RecordingReader> reader_;
+    std::shared_ptr<record::Session> session_;
     std::atomic<uint64_t> done_{0};
     std::atomic<uint64_t> total_{0};
     std::atomic<bool> cancel_{false};

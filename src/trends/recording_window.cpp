@@ -36,13 +36,25 @@ QString calibrationText(const record::Calibration& c) {
 
 }  // namespace
 
-RecordedSession::RecordedSession(std::size_t rows)
-    : session(std::max<std::size_t>(rows, record::History::kDefaultCapacity)) {}
+std::unique_ptr<record::Session> sessionOf(const lookback::Recording& recording) {
+    auto session = std::make_unique<record::Session>(std::max(recording.rows(), record::History::kDefaultCapacity));
+    addRows(*session, recording, 0);
+    return session;
+}
 
-RecordingWindow::RecordingWindow(std::shared_ptr<lookback::RecordingReader> reader, QWidget* parent)
-    : RecordedSession(reader->recording().rows()),
+void addRows(record::Session& session, const lookback::Recording& recording, std::size_t first) {
+    for (std::size_t row = first; row < recording.rows(); ++row) {
+        record::Cycle cycle = recording.cycle(row);
+        cycle.calibration = recording.calibrationAt(row);
+        session.add(cycle);
+    }
+}
+
+RecordingWindow::RecordingWindow(std::shared_ptr<lookback::RecordingReader> reader,
+                                 std::shared_ptr<record::Session> session, QWidget* parent)
+    : RecordedSession(std::move(session)),
       TrendWindow(
-          session,
+          *RecordedSession::session,
           record::RecordingInfo{reader->recording().files.empty() ? std::string() : reader->recording().files[0].link},
           parent),
       reader_(std::move(reader)) {
@@ -59,18 +71,13 @@ RecordingWindow::RecordingWindow(std::shared_ptr<lookback::RecordingReader> read
     reloadAction->setShortcut(QKeySequence::Refresh);
     addAction(reloadAction);
     connect(reloadAction, &QAction::triggered, this, [this] { askReload(); });
-    addRows(0);
+    addEvents();
     showInfo();
     redraw();
 }
 
-void RecordingWindow::addRows(std::size_t first) {
+void RecordingWindow::addEvents() {
     const lookback::Recording& r = recording();
-    for (std::size_t row = first; row < r.rows(); ++row) {
-        record::Cycle cycle = r.cycle(row);
-        cycle.calibration = r.calibrationAt(row);
-        session.add(cycle);
-    }
     for (; marksShown_ < r.marks.size(); ++marksShown_) {
         const lookback::Mark& mark = r.marks[marksShown_];
         if (mark.kind != lookback::Mark::Kind::Alarm || r.rows() == 0) continue;
@@ -106,7 +113,8 @@ void RecordingWindow::showInfo() {
 bool RecordingWindow::reload(QString& error) {
     const std::size_t before = recording().rows();
     const bool read = reader_->readAppended();
-    addRows(before);
+    addRows(*session, recording(), before);
+    addEvents();
     showInfo();
     redraw();
     if (!read) error = QString::fromStdString(reader_->error());

@@ -11,11 +11,18 @@ class QLabel;
 
 namespace trends {
 
+// The history and statistics of a recording's rows, as the session a Trends
+// window draws from. Built where the recording was read (off the window's
+// thread: a million rows take a while).
+std::unique_ptr<record::Session> sessionOf(const lookback::Recording& recording);
+// Adds rows [first, end) of `recording` to `session`.
+void addRows(record::Session& session, const lookback::Recording& recording, std::size_t first);
+
 // The session a recording window draws from; a base of its own so that it
-// is built before the window that keeps a reference to it.
+// is there before the window that keeps a reference to it.
 struct RecordedSession {
-    explicit RecordedSession(std::size_t rows);
-    record::Session session;
+    explicit RecordedSession(std::shared_ptr<record::Session> s) : session(std::move(s)) {}
+    std::shared_ptr<record::Session> session;
 };
 
 // A Trends window fed by a recording read back: the same plots, limit bands,
@@ -26,7 +33,9 @@ struct RecordedSession {
 // since.
 class RecordingWindow : private RecordedSession, public TrendWindow {
 public:
-    RecordingWindow(std::shared_ptr<lookback::RecordingReader> reader, QWidget* parent = nullptr);
+    // `session`: sessionOf() the reader's recording.
+    RecordingWindow(std::shared_ptr<lookback::RecordingReader> reader, std::shared_ptr<record::Session> session,
+                    QWidget* parent = nullptr);
 
     // Reads what was appended; false with `error` set when it does not read
     // (the rows shown so far stay).
@@ -34,7 +43,7 @@ public:
     const lookback::Recording& recording() const { return reader_->recording(); }
 
 private:
-    void addRows(std::size_t first);
+    void addEvents();
     void showInfo();
     void askReload();
 

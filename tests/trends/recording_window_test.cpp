@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <fstream>
 
+#include "record/session.h"
 #include "trends/recording_load.h"
 #include "trends/statistics_table.h"
 
@@ -28,6 +29,7 @@ const std::string kRecording =
 
 struct Loaded {
     std::shared_ptr<lookback::RecordingReader> reader;
+    std::shared_ptr<record::Session> session;
     QString failure;
 };
 
@@ -35,7 +37,10 @@ Loaded load(const std::string& path) {
     Loaded result;
     trends::RecordingLoad loading({path}, nullptr);
     QObject::connect(&loading, &trends::RecordingLoad::read,
-                     [&](std::shared_ptr<lookback::RecordingReader> reader) { result.reader = std::move(reader); });
+                     [&](std::shared_ptr<lookback::RecordingReader> reader, std::shared_ptr<record::Session> session) {
+                         result.reader = std::move(reader);
+                         result.session = std::move(session);
+                     });
     QObject::connect(&loading, &trends::RecordingLoad::failed,
                      [&](const QString& message) { result.failure = message; });
     QSignalSpy cancelled(&loading, &trends::RecordingLoad::cancelled);
@@ -52,7 +57,7 @@ TEST(RecordingWindow, ShowsTheRecordingAndReloadsWhatWasAdded) {
     Loaded loaded = load(path);
     ASSERT_TRUE(loaded.reader) << loaded.failure.toStdString();
 
-    trends::RecordingWindow window(loaded.reader);
+    trends::RecordingWindow window(loaded.reader, loaded.session);
     window.show();
     EXPECT_TRUE(window.windowTitle().startsWith(QStringLiteral("rec.csv — Trends")));
     auto* info = window.findChild<QLabel*>(QStringLiteral("recordingInfo"));
