@@ -1,5 +1,7 @@
 #include "trends/recording_load.h"
 
+#include <QMessageBox>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QThread>
 #include <QTimer>
@@ -67,6 +69,24 @@ void RecordingLoad::poll() {
     } else {
         emit failed(QString::fromStdString(reader_->error()));
     }
+}
+
+void openRecording(const std::vector<std::string>& paths, QWidget* parent) {
+    auto* load = new RecordingLoad(paths, parent, parent);
+    const QPointer<QWidget> over(parent);
+    QObject::connect(
+        load, &RecordingLoad::read, load,
+        [load](std::shared_ptr<lookback::RecordingReader> reader, std::shared_ptr<record::Session> session) {
+            auto* window = new RecordingWindow(std::move(reader), std::move(session));
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            window->show();
+            load->deleteLater();
+        });
+    QObject::connect(load, &RecordingLoad::failed, load, [load, over](const QString& message) {
+        QMessageBox::warning(over, QObject::tr("Open recording"), message);
+        load->deleteLater();
+    });
+    QObject::connect(load, &RecordingLoad::cancelled, load, &QObject::deleteLater);
 }
 
 }  // namespace trends

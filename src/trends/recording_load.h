@@ -53,4 +53,9 @@ private:
     QProgressDialog* progress_ = nullptr;
 };
 
+// Opens `paths` as one recording in a window of its own beside the others
+// (deleted when closed); a recording that does not read is a message over
+// `parent`.
+void openRecording(const std::vector<std::string>& paths, QWidget* parent);
+
 }  // namespace trends

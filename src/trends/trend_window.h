@@ -80,6 +80,9 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // A .csv dropped on the window opens as a recording beside it.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     QWidget* buildToolbar();
@@ -92,6 +95,7 @@ private:
     void onLegendCircuit(int circuit);
     void askSavePlot();
     void askExportSpan();
+    void askOpenRecording();
 
     record::Session& session_;
     record::RecordingInfo info_;

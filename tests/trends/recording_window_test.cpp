@@ -5,9 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
+#include <QDropEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <fstream>
 
 #include "record/session.h"
@@ -90,6 +95,47 @@ TEST(RecordingWindow, AFileThatDoesNotReadFailsWithItsLineAndColumn) {
     const Loaded loaded = load(path);
     EXPECT_FALSE(loaded.reader);
     EXPECT_EQ(loaded.failure.toStdString(), path + ":13: column 37: field 4 is not a number");
+}
+
+// A .csv dropped on a Trends window opens beside it; anything else is not taken.
+TEST(RecordingWindow, ACsvDroppedOnATrendsWindowOpensBesideIt) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("dropped.csv"));
+    std::ofstream(path.toStdString()) << kRecording;
+    record::Session live;
+    trends::TrendWindow window(live, {"simulated"});
+    window.show();
+    auto* openAction = window.findChild<QAction*>(QStringLiteral("openRecordingAction"));
+    ASSERT_NE(openAction, nullptr);
+    EXPECT_EQ(openAction->shortcut(), QKeySequence(QKeySequence::Open));
+    const auto recordingWindows = [] {
+        QList<QWidget*> found;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == QStringLiteral("recordingWindow")) found << w;
+        }
+        return found;
+    };
+    QMimeData text;
+    text.setUrls({QUrl::fromLocalFile(dir.filePath(QStringLiteral("notes.txt")))});
+    QDragEnterEvent refused(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    // Straight to the window: the application passes drops on only while a
+    // drag of its own is under way.
+    QObject& receiver = window;
+    receiver.event(&refused);
+    EXPECT_FALSE(refused.isAccepted());
+
+    QMimeData csv;
+    csv.setUrls({QUrl::fromLocalFile(path)});
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &csv, Qt::LeftButton, Qt::NoModifier);
+    receiver.event(&drop);
+    for (int i = 0; i < 100 && recordingWindows().isEmpty(); ++i) QTest::qWait(20);
+    const QList<QWidget*> opened = recordingWindows();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened[0]->windowTitle().startsWith(QStringLiteral("dropped.csv")));
+    opened[0]->close();  // deleted on close
+    QTest::qWait(1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(recordingWindows().isEmpty());
 }
 
 }  // namespace
