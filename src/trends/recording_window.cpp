@@ -62,6 +62,7 @@ RecordingWindow::RecordingWindow(std::shared_ptr<lookback::RecordingReader> read
     setWindowTitle(fileNames(recording()) + QStringLiteral(" — Trends — currentsense"));
     // What was recorded is done: nothing to record here.
     recordingBar().hide();
+    keepNoSettings();
     info_ = new QLabel(this);
     info_->setObjectName(QStringLiteral("recordingInfo"));
     info_->setTextInteractionFlags(Qt::TextSelectableByMouse);

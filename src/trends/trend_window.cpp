@@ -83,7 +83,7 @@ TrendWindow::TrendWindow(record::Session& session, record::RecordingInfo info, Q
 }
 
 TrendWindow::~TrendWindow() {
-    if (shownOnce_) saveSettings();
+    if (shownOnce_ && settingsKept_) saveSettings();
 }
 
 // Top to bottom, left to right, whatever order the controls were made in.

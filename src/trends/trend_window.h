@@ -78,6 +78,9 @@ public:
     const RedrawThrottle& throttle() const { return *throttle_; }
 
 protected:
+    // A window of its own kind (a recording's) leaves the size, span and
+    // splitter the Trends window remembers as they were.
+    void keepNoSettings() { settingsKept_ = false; }
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     // A .csv dropped on the window opens as a recording beside it.
@@ -110,6 +113,7 @@ private:
     QPushButton* lockButton_ = nullptr;
     RedrawThrottle* throttle_ = nullptr;
     bool shownOnce_ = false;
+    bool settingsKept_ = true;
     bool splitterRestored_ = false;
 };
 

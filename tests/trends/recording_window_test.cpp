@@ -88,6 +88,29 @@ TEST(RecordingWindow, ShowsTheRecordingAndReloadsWhatWasAdded) {
     EXPECT_TRUE(info->text().contains(QStringLiteral("4 rows"))) << info->text().toStdString();
 }
 
+// The live Trends window's remembered size is its own, whatever recording
+// windows were opened and resized meanwhile.
+TEST(RecordingWindow, LeavesTheTrendsWindowsSettingsAlone) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath(QStringLiteral("rec.csv")).toStdString();
+    std::ofstream(path) << kRecording;
+    record::Session live;
+    {
+        trends::TrendWindow trendsWindow(live, {"simulated"});
+        trendsWindow.show();
+        trendsWindow.resize(900, 650);
+    }
+    {
+        Loaded loaded = load(path);
+        ASSERT_TRUE(loaded.reader) << loaded.failure.toStdString();
+        trends::RecordingWindow recordingWindow(loaded.reader, loaded.session);
+        recordingWindow.show();
+        recordingWindow.resize(640, 480);
+    }
+    trends::TrendWindow again(live, {"simulated"});
+    EXPECT_EQ(again.size(), QSize(900, 650));
+}
+
 TEST(RecordingWindow, AFileThatDoesNotReadFailsWithItsLineAndColumn) {
     QTemporaryDir dir;
     const std::string path = dir.filePath(QStringLiteral("bad.csv")).toStdString();
