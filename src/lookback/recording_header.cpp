@@ -82,6 +82,17 @@ std::optional<uint8_t> chosenCircuits(std::string_view line) {
     return bits;
 }
 
+Mark::Kind markKind(std::string_view line) {
+    if (startsWith(line, "paused ")) return Mark::Kind::Paused;
+    if (startsWith(line, "started ")) return Mark::Kind::Started;
+    if (startsWith(line, "new run ")) return Mark::Kind::NewRun;
+    if (startsWith(line, "alarm ")) return Mark::Kind::Alarm;
+    if (startsWith(line, "calibration changed from ")) return Mark::Kind::CalibrationChanged;
+    if (startsWith(line, "circuits chosen from ")) return Mark::Kind::CircuitsChosen;
+    if (startsWith(line, "continued in ")) return Mark::Kind::ContinuedIn;
+    return Mark::Kind::Note;
+}
+
 std::optional<uint8_t> recordedCircuits(std::string_view line) {
     constexpr std::string_view times = "time_utc,elapsed_s";
     if (!startsWith(line, times)) return std::nullopt;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lookback/recording.h"
 #include "record/calibration.h"
 
 // The "#" lines of a recording that carry values: the header block's and
@@ -26,6 +27,9 @@ bool isCalibrationLine(std::string_view line);
 // The circuits of "circuits chosen from T: 1,3 (recorded: ...)" (bit n-1:
 // circuit n); nothing when the line does not read so.
 std::optional<uint8_t> chosenCircuits(std::string_view line);
+
+// What a "#" line among the rows says, by its first words.
+Mark::Kind markKind(std::string_view line);
 
 // The circuits of the column line "time_utc,elapsed_s,I1_A,V1_V,I3_A,V3_V":
 // the two times, then a current and a voltage column per circuit in rising

@@ -25,19 +25,6 @@ std::string_view baseName(std::string_view path) {
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-
-Mark::Kind markKind(std::string_view text) {
-    if (startsWith(text, "paused ")) return Mark::Kind::Paused;
-    if (startsWith(text, "started ")) return Mark::Kind::Started;
-    if (startsWith(text, "new run ")) return Mark::Kind::NewRun;
-    if (startsWith(text, "alarm ")) return Mark::Kind::Alarm;
-    if (startsWith(text, "calibration changed from ")) return Mark::Kind::CalibrationChanged;
-    if (startsWith(text, "circuits chosen from ")) return Mark::Kind::CircuitsChosen;
-    if (startsWith(text, "continued in ")) return Mark::Kind::ContinuedIn;
-    return Mark::Kind::Note;
-}
-
 }  // namespace
 
 // One file: its header first, then its rows into the recording.
@@ -97,7 +84,7 @@ private:
     }
 
     bool headerLine(std::string_view text) {
-        if (lineNumber_ == 1 && !startsWith(text, "# currentsense ")) {
+        if (lineNumber_ == 1 && text.rfind("# currentsense ", 0) != 0) {
             return fail(0, "not a recording of this program: it does not begin with '# currentsense VERSION'");
         }
         if (text.empty() || text.front() != '#') return columnLine(text);

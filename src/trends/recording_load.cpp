@@ -13,7 +13,7 @@
 namespace trends {
 namespace {
 
-constexpr int kPollMs = 50;
+constexpr int kProgressPollMs = 50;
 constexpr int kProgressSteps = 1000;
 
 }  // namespace
@@ -38,7 +38,7 @@ RecordingLoad::RecordingLoad(std::vector<std::string> paths, QWidget* dialogPare
         finished_ = true;
     });
     timer_ = new QTimer(this);
-    timer_->setInterval(kPollMs);
+    timer_->setInterval(kProgressPollMs);
     connect(timer_, &QTimer::timeout, this, &RecordingLoad::poll);
     timer_->start();
     thread_->start();
