@@ -74,6 +74,8 @@ RecordingWindow::RecordingWindow(std::shared_ptr<lookback::RecordingReader> read
     connect(reloadAction, &QAction::triggered, this, [this] { askReload(); });
     addEvents();
     showInfo();
+    // A recording opens on the whole of it; the span box narrows it.
+    setSpan(TimeSpan::All);
     redraw();
 }
 

@@ -76,6 +76,7 @@ TEST(RecordingWindow, ShowsTheRecordingAndReloadsWhatWasAdded) {
     ASSERT_NE(record, nullptr);
     EXPECT_FALSE(record->isVisible());
     EXPECT_EQ(window.events().count(), 1);
+    EXPECT_EQ(window.span(), trends::TimeSpan::All);
     // Two circuits; circuit 1's charge only over the stretch before the pause.
     ASSERT_EQ(window.table().rowCount(), 2);
     EXPECT_TRUE(window.table().tabSeparatedText().contains(QString::fromUtf8("\t0.0005 A·h\t0.0054 W·h\t0:00:01\n")))
