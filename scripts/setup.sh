@@ -27,7 +27,7 @@ packaging_packages=(
 )
 
 # What bench/peers.sh runs beside the logger, installed by that script.
-bench_packages=(sigrok-cli)
+bench_packages=(sigrok-cli python3-pandas)
 
 # New build folders use Ninja (a folder configured before keeps its
 # generator): it schedules the whole tree's work at once, where make walks the

@@ -100,7 +100,8 @@ tsan_suite() {
     ctest --test-dir build-tsan --output-on-failure -j"$tests_at_once" -R '^(link\.|panel\.|realink\.HeadlessLogger\.)'
 }
 
-fuzz_targets=(reading_code lenient_parse general_format command_decoder calibration_file scpi_parser alarm_rules)
+fuzz_targets=(reading_code lenient_parse general_format command_decoder calibration_file scpi_parser alarm_rules
+  recording_reader)
 
 in_background plain plain_suite
 step "AddressSanitizer and UBSan: building (the plain suite runs meanwhile)"

@@ -10,6 +10,7 @@
 #include "core/command_line.h"
 #include "headless/logger_program.h"
 #include "headless/program_start.h"
+#include "headless/report.h"
 
 int main(int argc, char** argv) {
     const std::string program = argc > 0 ? argv[0] : "currentsense-logger";
@@ -19,10 +20,12 @@ int main(int argc, char** argv) {
     const auto given = [&args](const char* option) {
         return std::find(args.begin(), args.end(), option) != args.end();
     };
-    if (!given("--headless") && !given("--list")) args.insert(args.begin(), "--headless");
+    // --report reads a recording and runs nothing.
+    if (!given("--headless") && !given("--list") && !given("--report")) args.insert(args.begin(), "--headless");
     const core::CommandLine options = core::parseCommandLine(args);
     if (const std::optional<int> status =
             headless::answerWithoutRunning(options, program, core::UsageOf::LoggerProgram))
         return *status;
+    if (!options.reportFiles.empty()) return headless::runReport(options);
     return headless::runLoggerProgram(argc, argv, options);
 }

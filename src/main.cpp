@@ -10,11 +10,13 @@
 #include "acquire/acquisition.h"
 #include "alarms/alarm_options.h"
 #include "alarms/event.h"
+#include "app/recording_program.h"
 #include "app/window_program.h"
 #include "core/command_line.h"
 #include "headless/logger.h"
 #include "headless/logger_program.h"
 #include "headless/program_start.h"
+#include "headless/report.h"
 #include "link/controller_link.h"
 #include "panel/FormMain.h"
 #include "panel/fonts.h"
@@ -82,6 +84,8 @@ int main(int argc, char** argv) {
     const core::CommandLine options =
         core::parseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
     if (const std::optional<int> status = headless::answerWithoutRunning(options, program)) return *status;
+    if (!options.reportFiles.empty()) return headless::runReport(options);
+    if (!options.openFiles.empty()) return app::runRecordingProgram(argc, argv, options.openFiles);
     if (options.headless) {
         headless::handOverToLoggerProgram(argv);
         return headless::runLoggerProgram(argc, argv, options);

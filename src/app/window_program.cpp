@@ -16,6 +16,7 @@
 #include "record/rotation.h"
 #include "trends/record_file_dialog.h"
 #include "trends/recording_bar.h"
+#include "trends/recording_load.h"
 #include "trends/trend_window.h"
 
 namespace app {
@@ -38,7 +39,19 @@ WindowProgram::WindowProgram(acquire::Acquisition& acquisition, record::Recordin
     connect(trendsItem_, &QAction::triggered, this, &WindowProgram::showTrends);
 
     alarmsItem_ = new QAction(QStringLiteral("Alarms…"), this);
-    form_->insertFileItems({alarmsItem_});
+    // A recording opens beside the live run, in a window of its own.
+    auto* openRecordingItem = new QAction(QStringLiteral("Open recording…"), this);
+    openRecordingItem->setObjectName(QStringLiteral("openRecordingItem"));
+    connect(openRecordingItem, &QAction::triggered, this, [this] {
+        std::vector<std::string> paths;
+        for (const QString& path :
+             QFileDialog::getOpenFileNames(form_.get(), QStringLiteral("Open recording"), QString(),
+                                           QStringLiteral("Recordings (*.csv);;All files (*)"))) {
+            paths.push_back(path.toStdString());
+        }
+        if (!paths.empty()) trends::openRecording(paths, form_.get());
+    });
+    form_->insertFileItems({openRecordingItem, alarmsItem_});
     form_->insertFileSeparator();
     alarmsDialog_ = new AlarmsDialog(*this, form_.get());
     connect(alarmsItem_, &QAction::triggered, this, [this] {

@@ -93,6 +93,23 @@ const OwnOption kOwnOptions[] = {
      [](CommandLine&, const std::string&) { return refuseSecret("--influx-token", "CURRENTSENSE_INFLUX_TOKEN"); }},
     {"--remote", "[HOST:]PORT, e.g. 5025",
      [](CommandLine& r, const std::string& v) { return takeValueOnce(r.remote, "--remote", v); }},
+    {"--report", "a recording (one or more files)",
+     [](CommandLine& r, const std::string& v) {
+         if (!r.reportFiles.empty()) return std::string("give --report once");
+         r.reportFiles.push_back(v);
+         return std::string();
+     }},
+    {"--open", "a recording (one or more files)",
+     [](CommandLine& r, const std::string& v) {
+         if (!r.openFiles.empty()) return std::string("give --open once");
+         r.openFiles.push_back(v);
+         return std::string();
+     }},
+    {"--from", "a row time such as 2026-12-13T11:40:01.423Z or seconds since the start",
+     [](CommandLine& r, const std::string& v) { return takeValueOnce(r.from, "--from", v); }},
+    {"--to", "a row time such as 2026-12-13T11:40:01.423Z or seconds since the start",
+     [](CommandLine& r, const std::string& v) { return takeValueOnce(r.to, "--to", v); }},
+    {"--json", nullptr, [](CommandLine& r, const std::string&) { return setFlagOnce(r.json, "--json"); }},
     {"--remote-dir", "a folder",
      [](CommandLine& r, const std::string& v) { return takeValueOnce(r.remoteDir, "--remote-dir", v); }},
     {"--remote-idle", "a duration such as 90, 90s, 15m or 2h",
@@ -109,8 +126,34 @@ std::string checkPublishing(const CommandLine& c) {
     return mqttOnly ? std::string(mqttOnly) + " belongs to --mqtt URL" : std::string();
 }
 
+bool hasRunOptions(const CommandLine& c) {
+    return c.backend != Backend::Usb || !c.board.empty() || c.list || !c.recordPath.empty() ||
+           !c.calibrationPath.empty() || c.trends || !c.alarmsPath.empty() || !c.circuits.empty() ||
+           !c.duration.empty() || !c.gain.empty() || c.overwrite || !c.rotate.empty() || !c.minFree.empty() ||
+           !c.mqttUrl.empty() || !c.influxUrl.empty() || !c.remote.empty() || c.headless;
+}
+
+// A report reads files and prints, --open shows them: nothing of a run goes
+// with either.
+std::string checkRecordingReads(const CommandLine& c) {
+    if (!c.openFiles.empty()) {
+        if (!c.reportFiles.empty() || hasRunOptions(c) || !c.from.empty() || !c.to.empty() || c.json) {
+            return "--open FILE... goes alone: it shows a recording, with no board";
+        }
+        return {};
+    }
+    if (c.reportFiles.empty()) {
+        const char* reportOnly = !c.from.empty() ? "--from" : !c.to.empty() ? "--to" : c.json ? "--json" : nullptr;
+        return reportOnly ? std::string(reportOnly) + " belongs to --report FILE..." : std::string();
+    }
+    if (hasRunOptions(c)) return "--report FILE... goes alone, with --from, --to and --json only";
+    return {};
+}
+
 // Whether the options given fit together; the first misfit, or nothing.
 std::string checkCombination(const CommandLine& c) {
+    if (std::string error = checkRecordingReads(c); !error.empty()) return error;
+    if (!c.reportFiles.empty() || !c.openFiles.empty()) return {};
     if (std::string error = checkPublishing(c); !error.empty()) return error;
     if (c.list && (c.backend != Backend::Usb || !c.board.empty() || c.headless || !c.recordPath.empty())) {
         return "--list goes alone: it prints the attached controllers and ends";
@@ -264,6 +307,15 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         }
         const Split split = splitAtEquals(arg);
         std::string error;
+        // "--report a.csv b.csv": the files after the first are the report's too.
+        if (!result.reportFiles.empty() && !arg.empty() && arg[0] != '-') {
+            result.reportFiles.push_back(arg);
+            continue;
+        }
+        if (!result.openFiles.empty() && !arg.empty() && arg[0] != '-') {
+            result.openFiles.push_back(arg);
+            continue;
+        }
         if (const OwnOption* own = findOwn(split.name)) {
             error = takeOwnOption(*own, split, args, i, result);
         } else if (const ToolkitOption* toolkit = findToolkit(split.name)) {
@@ -285,6 +337,7 @@ std::string windowSynopsis(const std::string& name) {
     text += "           [--rotate 1h|1d|100MB] [--min-free SIZE]\n";
     text += "           [--remote [HOST:]PORT [--remote-dir DIR] [--remote-idle D]]\n";
     text += "           [Qt options]\n";
+    text += "       " + name + " --open FILE... [Qt options]\n";
     text += "       " + name + " --headless --circuits LIST --record FILE [--duration D]\n";
     text += "           [--gain G] [--calibration FILE] [--overwrite] [--simulate | --port PATH]\n";
     text += "           [--alarms FILE [--pre N] [--post N] [--fail-on-alarm]]\n";
@@ -301,6 +354,7 @@ std::string loggerSynopsis(const std::string& name) {
     text += "           [--rotate 1h|1d|100MB] [--min-free SIZE]\n";
     text += "           [--remote [HOST:]PORT [--remote-dir DIR] [--remote-idle D]]\n";
     text += "       " + name + " --list\n";
+    text += "       " + name + " --report FILE... [--from T] [--to T] [--json]\n";
     return text +
            "Records the EVK21 current-sense evaluation board's readings without a window\n"
            "(no display needed); currentsense --headless runs this program.\n";
@@ -328,7 +382,10 @@ const char* const kWindowSection =
     "  --pre N, --post N   cycles before and after an event that a capture holds\n"
     "                      (60 each unless given)\n"
     "  --rotate R, --min-free SIZE  as for the logger (below), for the recordings\n"
-    "                      of this run in place of the record dialogs' choice\n";
+    "                      of this run in place of the record dialogs' choice\n"
+    "  --open FILE...      show a recording in a Trends window of its own, with no\n"
+    "                      board (several files, a --rotate set, are one recording);\n"
+    "                      a file that does not read: one line and status 2\n";
 
 const char* const kHeadlessOption =
     "\n"
@@ -363,6 +420,19 @@ const char* const kLoggerOptions =
     "  then are kept); 5 FILE cannot be written, already exists, or a write failed;\n"
     "  6 an alarm fired (--fail-on-alarm).\n"
     "  A failure prints one line on stderr.\n";
+
+const char* const kReportSection =
+    "\n"
+    "Report on a recording:\n"
+    "  --report FILE...    print the statistics of a recording as the summary at the\n"
+    "                      end of a run does: per circuit n, missed, min, mean, max\n"
+    "                      and standard deviation of current and voltage, charge and\n"
+    "                      energy. Several files (a --rotate set) are one recording.\n"
+    "  --from T, --to T    only the rows from or to T: a row time as written in the\n"
+    "                      file (2026-12-13T11:40:01.423Z) or seconds since the start\n"
+    "                      as in its elapsed_s column (90, 1.5)\n"
+    "  --json              one JSON object in place of the text\n"
+    "  Exit status: 0, or 2 with one line FILE:LINE: reason when a file does not read.\n";
 
 const char* const kPublishingSection =
     "\n"
@@ -421,8 +491,8 @@ const char* const kUdevNotes =
 
 std::string usageText(const std::string& programName, UsageOf program) {
     if (program == UsageOf::LoggerProgram) {
-        return loggerSynopsis(programName) + kLinkSection + "\nLogging:\n" + kLoggerOptions + kPublishingSection +
-               kRemoteSection + kHelpLines + kUdevNotes;
+        return loggerSynopsis(programName) + kLinkSection + "\nLogging:\n" + kLoggerOptions + kReportSection +
+               kPublishingSection + kRemoteSection + kHelpLines + kUdevNotes;
     }
     return windowSynopsis(programName) + kLinkSection + kWindowSection + kHeadlessOption + kLoggerOptions +
            kPublishingSection + kRemoteSection + kHelpLines + kWindowNotes + kUdevNotes;

@@ -47,6 +47,15 @@ struct CommandLine {
     std::string gain;
     bool overwrite = false;
     bool failOnAlarm = false;
+
+    // Recordings read back. --report (logger): their statistics, from and
+    // to a time as typed, as text or JSON. --open (window): shown in a
+    // window of their own.
+    std::vector<std::string> reportFiles;
+    std::string from;
+    std::string to;
+    bool json = false;
+    std::vector<std::string> openFiles;
 };
 
 // Arguments after the program name. Qt's own options (-platform, -display,

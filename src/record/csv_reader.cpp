@@ -1,8 +1,11 @@
 #include "record/csv_reader.h"
 
 #include <charconv>
+#include <cstring>
 #include <fstream>
 #include <sstream>
+
+#include "record/csv_text.h"
 
 namespace record {
 
@@ -19,26 +22,6 @@ std::vector<std::string_view> splitFields(std::string_view line) {
     }
 }
 
-template <typename T>
-bool parseWhole(std::string_view text, T& value) {
-    if (text.empty()) return false;
-    const char* end = text.data() + text.size();
-    const auto r = std::from_chars(text.data(), end, value);
-    return r.ec == std::errc{} && r.ptr == end;
-}
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-// 2026-12-13T11:40:01.423Z
-bool isUtcTime(std::string_view t) {
-    static constexpr std::string_view shape = "dddd-dd-ddTdd:dd:dd.dddZ";
-    if (t.size() != shape.size()) return false;
-    for (std::size_t i = 0; i < shape.size(); ++i) {
-        if (shape[i] == 'd' ? !isDigit(t[i]) : t[i] != shape[i]) return false;
-    }
-    return true;
-}
-
 std::string_view commentText(std::string_view line) {
     line.remove_prefix(1);
     if (!line.empty() && line.front() == ' ') line.remove_prefix(1);
@@ -50,27 +33,26 @@ bool fail(std::string& error, std::size_t lineNumber, const std::string& what) {
     return false;
 }
 
+bool fieldProblem(RowProblem& problem, std::size_t column, std::string what) {
+    problem.column = column;
+    problem.what = std::move(what);
+    return false;
+}
+
 bool readRow(std::string_view line, std::size_t lineNumber, std::size_t columnCount, Recording::Row& row,
              std::string& error) {
-    const std::vector<std::string_view> fields = splitFields(line);
-    if (fields.size() != columnCount) {
-        return fail(error, lineNumber,
-                    std::to_string(fields.size()) + " fields where the columns ask for " + std::to_string(columnCount));
-    }
-    if (!isUtcTime(fields[0])) return fail(error, lineNumber, "the time is not of the form 2026-12-13T11:40:01.423Z");
-    row.time = std::string(fields[0]);
-    if (!parseWhole(fields[1], row.elapsedSeconds)) return fail(error, lineNumber, "elapsed_s is not a number");
-    row.values.reserve(fields.size() - 2);
-    for (std::size_t i = 2; i < fields.size(); ++i) {
-        if (fields[i].empty()) {
+    RowFields fields;
+    RowProblem problem;
+    if (!readRowFields(line, columnCount, fields, problem)) return fail(error, lineNumber, problem.what);
+    row.time = std::string(fields.time);
+    row.elapsedSeconds = fields.elapsedSeconds;
+    row.values.reserve(columnCount - 2);
+    for (std::size_t i = 0; i + 2 < columnCount; ++i) {
+        if (((fields.empty >> i) & 1U) != 0) {
             row.values.emplace_back();
-            continue;
+        } else {
+            row.values.emplace_back(fields.values[i]);
         }
-        float value;
-        if (!parseWhole(fields[i], value)) {
-            return fail(error, lineNumber, "field " + std::to_string(i + 1) + " is not a number");
-        }
-        row.values.emplace_back(value);
     }
     return true;
 }
@@ -92,6 +74,55 @@ int Recording::valueIndex(std::string_view column) const {
         if (columns[i] == column) return static_cast<int>(i - 2);
     }
     return -1;
+}
+
+bool readRowFields(std::string_view line, std::size_t columnCount, RowFields& row, RowProblem& problem) {
+    std::size_t fieldCount = 1;
+    for (char c : line) fieldCount += c == ',' ? 1 : 0;
+    if (fieldCount != columnCount || columnCount < 2 || columnCount > 2 + kMaxValueColumns) {
+        // Where the first field too many begins, or the end of a line too short.
+        std::size_t at = line.size();
+        if (fieldCount > columnCount) {
+            std::size_t commas = 0;
+            for (at = 0; at < line.size() && commas < columnCount; ++at) commas += line[at] == ',' ? 1 : 0;
+        }
+        return fieldProblem(
+            problem, at + 1,
+            std::to_string(fieldCount) + " fields where the columns ask for " + std::to_string(columnCount));
+    }
+    const char* const begin = line.data();
+    const char* const end = begin + line.size();
+    const char* field = begin;
+    const char* comma = static_cast<const char*>(std::memchr(field, ',', static_cast<std::size_t>(end - field)));
+    row.time = std::string_view(field, static_cast<std::size_t>(comma - field));
+    const std::optional<int64_t> utcMs = parseUtc(row.time);
+    if (!utcMs) return fieldProblem(problem, 1, "the time is not of the form 2026-12-13T11:40:01.423Z");
+    row.utcMs = *utcMs;
+    row.empty = 0;
+    for (std::size_t i = 1; i < columnCount; ++i) {
+        field = comma + 1;
+        comma = static_cast<const char*>(std::memchr(field, ',', static_cast<std::size_t>(end - field)));
+        if (comma == nullptr) comma = end;
+        const auto column = static_cast<std::size_t>(field - begin) + 1;
+        if (i == 1) {
+            const auto r = std::from_chars(field, comma, row.elapsedSeconds);
+            if (field == comma || r.ec != std::errc{} || r.ptr != comma) {
+                return fieldProblem(problem, column, "elapsed_s is not a number");
+            }
+            continue;
+        }
+        float& value = row.values[i - 2];
+        if (field == comma) {
+            row.empty = static_cast<uint16_t>(row.empty | (1U << (i - 2)));
+            value = 0;
+            continue;
+        }
+        const auto r = std::from_chars(field, comma, value);
+        if (r.ec != std::errc{} || r.ptr != comma) {
+            return fieldProblem(problem, column, "field " + std::to_string(i + 1) + " is not a number");
+        }
+    }
+    return true;
 }
 
 std::optional<Recording> readRecording(std::string_view text, std::string& error) {
@@ -121,6 +152,10 @@ std::optional<Recording> readRecording(std::string_view text, std::string& error
             for (std::string_view f : splitFields(line)) rec.columns.emplace_back(f);
             if (rec.columns.size() < 2 || rec.columns[0] != "time_utc" || rec.columns[1] != "elapsed_s") {
                 fail(error, lineNumber, "the column line does not begin with time_utc,elapsed_s");
+                return std::nullopt;
+            }
+            if (rec.columns.size() > 2 + kMaxValueColumns) {
+                fail(error, lineNumber, "more columns than six circuits have");
                 return std::nullopt;
             }
             haveColumns = true;

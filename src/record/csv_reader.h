@@ -1,12 +1,41 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "measure/circuits.h"
+
 namespace record {
+
+// The most value columns a recording has: current and voltage of six circuits.
+constexpr std::size_t kMaxValueColumns = 2 * measure::kCircuitCount;
+
+// One row read in place: nothing is allocated, so a reader of millions of
+// rows pays only for what it keeps of them.
+struct RowFields {
+    std::string_view time;  // time_utc as written
+    int64_t utcMs = 0;
+    double elapsedSeconds = 0;
+    std::array<float, kMaxValueColumns> values{};  // one per column after elapsed_s
+    uint16_t empty = 0;                            // bit i: values[i] was an empty field
+};
+
+// Why a row could not be read, and the character (from 1) where the field at
+// fault begins.
+struct RowProblem {
+    std::size_t column = 0;
+    std::string what;
+};
+
+// One row of `columnCount` fields (at most 2 + kMaxValueColumns), without its
+// line end: the time of the form 2026-12-13T11:40:01.423Z, elapsed_s and each
+// value a number read whole, or a value empty.
+bool readRowFields(std::string_view line, std::size_t columnCount, RowFields& row, RowProblem& problem);
 
 // A recording read back from its CSV text (the form CsvRecorder writes).
 struct Recording {

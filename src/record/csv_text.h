@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 // The texts a recording is made of. None depends on the process locale: the
 // decimal separator is always the point.
@@ -16,6 +18,9 @@ int64_t utcMilliseconds(double utcSeconds);
 // "2026-12-13T11:40:01.423Z"
 std::string utcText(int64_t utcMilliseconds);
 void appendUtc(std::string& out, int64_t utcMilliseconds);
+// The milliseconds of a text of exactly that form; nothing for any other
+// text (a month 13, a missing "Z", a space for the "T").
+std::optional<int64_t> parseUtc(std::string_view text);
 
 // The shortest text that reads back as the same Single: "25.87", "1e-05";
 // "inf", "-inf" and "nan" (never "-nan") for what a readout shows as OVER or

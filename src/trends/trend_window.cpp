@@ -1,19 +1,24 @@
 #include "trends/trend_window.h"
 #include "trends/csv_file_dialog.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSplitter>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <chrono>
@@ -24,6 +29,7 @@
 #include "trends/figure_texts.h"
 #include "trends/plots_and_table.h"
 #include "trends/recording_bar.h"
+#include "trends/recording_load.h"
 #include "trends/redraw_throttle.h"
 #include "trends/span_export.h"
 #include "trends/statistics_table.h"
@@ -68,6 +74,7 @@ TrendWindow::TrendWindow(record::Session& session, record::RecordingInfo info, Q
     connect(table_, &StatisticsTable::circuitSelected, plots_, &TrendPlots::selectCircuit);
     connect(table_, &StatisticsTable::copyRequested, this, &TrendWindow::copyStatistics);
 
+    setAcceptDrops(true);
     resize(1000, 700);
     restoreSettings();
     setKeyboardOrder();
@@ -75,7 +82,7 @@ TrendWindow::TrendWindow(record::Session& session, record::RecordingInfo info, Q
 }
 
 TrendWindow::~TrendWindow() {
-    if (shownOnce_) saveSettings();
+    if (shownOnce_ && settingsKept_) saveSettings();
 }
 
 // Top to bottom, left to right, whatever order the controls were made in.
@@ -137,6 +144,12 @@ QWidget* TrendWindow::buildToolbar() {
     connect(lockButton_, &QPushButton::toggled, plots_, &TrendPlots::setYLocked);
     connect(saveButton, &QPushButton::clicked, this, &TrendWindow::askSavePlot);
     connect(exportButton, &QPushButton::clicked, this, &TrendWindow::askExportSpan);
+    // No button: the toolbar keeps the width it had; Ctrl+O or a dropped file.
+    auto* openAction = new QAction(tr("Open recording…"), this);
+    openAction->setObjectName(QStringLiteral("openRecordingAction"));
+    openAction->setShortcut(QKeySequence::Open);
+    addAction(openAction);
+    connect(openAction, &QAction::triggered, this, &TrendWindow::askOpenRecording);
     return bar;
 }
 
@@ -344,6 +357,42 @@ void TrendWindow::showEvent(QShowEvent* event) {
 void TrendWindow::closeEvent(QCloseEvent* event) {
     saveSettings();
     QWidget::closeEvent(event);
+}
+
+namespace {
+
+// The local .csv files among what is dragged.
+std::vector<std::string> droppedRecordings(const QMimeData* data) {
+    std::vector<std::string> paths;
+    if (data == nullptr) return paths;
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile() && url.toLocalFile().endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)) {
+            paths.push_back(url.toLocalFile().toStdString());
+        }
+    }
+    return paths;
+}
+
+}  // namespace
+
+void TrendWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (!droppedRecordings(event->mimeData()).empty()) event->acceptProposedAction();
+}
+
+void TrendWindow::dropEvent(QDropEvent* event) {
+    const std::vector<std::string> paths = droppedRecordings(event->mimeData());
+    if (paths.empty()) return;
+    event->acceptProposedAction();
+    openRecording(paths, this);
+}
+
+void TrendWindow::askOpenRecording() {
+    std::vector<std::string> paths;
+    for (const QString& path : QFileDialog::getOpenFileNames(this, tr("Open recording"), QString(),
+                                                             tr("Recordings (*.csv);;All files (*)"))) {
+        paths.push_back(path.toStdString());
+    }
+    if (!paths.empty()) openRecording(paths, this);
 }
 
 }  // namespace trends

@@ -91,8 +91,14 @@ public:
     const RedrawThrottle& throttle() const { return *throttle_; }
 
 protected:
+    // A window of its own kind (a recording's) leaves the size, span and
+    // splitter the Trends window remembers as they were.
+    void keepNoSettings() { settingsKept_ = false; }
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // A .csv dropped on the window opens as a recording beside it.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     QWidget* buildToolbar();
@@ -109,6 +115,7 @@ private:
     void refreshTable();
     void onCursorsMoved();
     void onCursorsShown(bool shown);
+    void askOpenRecording();
 
     record::Session& session_;
     record::RecordingInfo info_;
@@ -129,6 +136,7 @@ private:
     record::RangeStatistics ranges_;          // folded only while the table shows a range
     RedrawThrottle* throttle_ = nullptr;
     bool shownOnce_ = false;
+    bool settingsKept_ = true;
 };
 
 }  // namespace trends

@@ -125,6 +125,16 @@ TEST(CommandLine, CarriesTheRemoteControlOptions) {
     EXPECT_EQ(logger.remote, "5025");
 }
 
+TEST(CommandLine, CarriesTheReportsFilesAndRange) {
+    const CommandLine c = parseCommandLine(
+        {"--report", "a.csv", "b.csv", "--to=90", "c.csv", "--json", "--from", "2026-12-13T11:40:01.423Z"});
+    ASSERT_EQ(c.action, CommandLine::Action::Run) << c.error;
+    EXPECT_EQ(c.reportFiles, (std::vector<std::string>{"a.csv", "b.csv", "c.csv"}));
+    EXPECT_EQ(c.from, "2026-12-13T11:40:01.423Z");
+    EXPECT_EQ(c.to, "90");
+    EXPECT_TRUE(c.json);
+}
+
 TEST(CommandLine, RefusesOptionsThatDoNotFitTogether) {
     struct Case {
         std::vector<std::string> args;
@@ -157,6 +167,12 @@ TEST(CommandLine, RefusesOptionsThatDoNotFitTogether) {
         {{"--remote-idle", "1m"}, "--remote-idle goes with --remote [HOST:]PORT"},
         {{"--remote", "5025", "--remote", "5026"}, "give --remote once"},
         {{"--remote"}, "--remote needs [HOST:]PORT, e.g. 5025"},
+        {{"--from", "5"}, "--from belongs to --report FILE..."},
+        {{"--json"}, "--json belongs to --report FILE..."},
+        {{"--report", "a.csv", "--simulate"}, "--report FILE... goes alone, with --from, --to and --json only"},
+        {{"--report", "a.csv", "--report", "b.csv"}, "give --report once"},
+        {{"--report"}, "--report needs a recording (one or more files)"},
+        {{"a.csv"}, "unknown argument 'a.csv' (try --help)"},
     };
     for (const Case& c : cases) {
         const CommandLine parsed = parseCommandLine(c.args);

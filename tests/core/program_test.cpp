@@ -63,6 +63,18 @@ TEST(Program, AnUnknownOptionPrintsOneLineAndExitsWithTwo) {
 // Without a board the window closes itself after about 300 ms, so the run
 // ends on its own, once Qt has taken its options: with the link's reason
 // line and status 1, not with a complaint about the options.
+TEST(Program, ARecordingThatDoesNotReadIsOneLineAndStatusTwo) {
+    const std::string path = ::testing::TempDir() + "/open_" + std::to_string(getpid()) + ".csv";
+    std::ofstream(path) << "time_utc,elapsed_s,I1_A,V1_V\n2026-12-13T11:40:01.423Z,0.000,1,2\n";
+    const Outcome o = runProgram("-platform offscreen --open '" + path + "'");
+    EXPECT_EQ(o.status, 2);
+    EXPECT_NE(o.err.find("currentsense: " + path +
+                         ":1: not a recording of this program: it does not begin with '# currentsense VERSION'\n"),
+              std::string::npos)
+        << o.err;
+    std::remove(path.c_str());
+}
+
 TEST(Program, QtsOwnOptionsReachQt) {
     const Outcome o = runProgram("-platform offscreen -style fusion --port /nonexistent/ttyUSB0 -reverse");
     EXPECT_EQ(o.status, 1) << o.err;
