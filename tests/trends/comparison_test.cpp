@@ -83,7 +83,7 @@ double startOf(const Loaded& loaded) { return static_cast<double>(loaded.reader-
 
 TEST_F(Comparison, TheReferenceIsDrawnDashedInTheCircuitsColourFromTheSameStart) {
     window->setReference(reference.reader, reference.session);
-    window->plots().replot();
+    QTest::qWait(20);  // the picture the window draws of itself
     trends::TrendPlots& plots = window->plots();
     for (int circuit : {1, 4}) {
         for (trends::Quantity q : {trends::Quantity::Current, trends::Quantity::Voltage}) {
