@@ -33,6 +33,10 @@ ComparisonTable::ComparisonTable(QWidget* parent) : QTableWidget(0, kColumns, pa
     setHorizontalHeaderLabels({tr("Circuit"), tr("Mean I"), tr("Reference"), tr("Difference"), tr("Mean V"),
                                tr("Reference"), tr("Difference"), tr("Charge"), tr("Reference"), tr("Difference")});
     verticalHeader()->hide();
+    // Rows as close as the statistics table's above it.
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    setAlternatingRowColors(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::NoSelection);
     horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
