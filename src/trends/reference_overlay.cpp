@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "record/history.h"
 #include "record/session.h"
 #include "trends/circuit_style.h"
 #include "trends/trace_graph.h"
@@ -44,10 +45,14 @@ ReferenceOverlay::ReferenceOverlay(TrendPlots& plots, std::shared_ptr<record::Se
     setObjectName(QStringLiteral("referenceOverlay"));
     build();
     connect(&plots_, &QCustomPlot::beforeReplot, this, &ReferenceOverlay::beforeReplot);
-    plots_.replot(QCustomPlot::rpQueuedReplot);
+    // A longer reference is seen to its end when the view follows.
+    const record::History& history = reference_->history();
+    plots_.setDrawnUntil(history.empty() ? 0 : history.newest().utcSeconds + shift_);
 }
 
 ReferenceOverlay::~ReferenceOverlay() {
+    // The pictures from here on are the recording's alone.
+    disconnect(&plots_, nullptr, this, nullptr);
     for (auto& perCircuit : graphs_) {
         for (QCPGraph* g : perCircuit) plots_.removeGraph(g);
     }
@@ -56,7 +61,7 @@ ReferenceOverlay::~ReferenceOverlay() {
         plots_.rectFor(q)->axis(QCPAxis::atBottom)->setTicker(localTicker_);
     }
     time->setLabel(localLabel_);
-    plots_.replot(QCustomPlot::rpQueuedReplot);
+    plots_.setDrawnUntil(0);
 }
 
 void ReferenceOverlay::build() {

@@ -163,6 +163,7 @@ TEST_F(Comparison, TheTableHasBothRecordingsFiguresAndTheirDifference) {
 
 TEST_F(Comparison, RemovingTheReferenceRestoresTheNormalView) {
     const QString statistics = window->table().tabSeparatedText();
+    const double shownUntil = window->plots().visibleWindow().to;
     const int graphs = window->plots().graphCount();
     QCPAxis* time = window->plots().rectFor(trends::Quantity::Voltage)->axis(QCPAxis::atBottom);
     const QString label = time->label();
@@ -170,6 +171,8 @@ TEST_F(Comparison, RemovingTheReferenceRestoresTheNormalView) {
 
     window->setReference(reference.reader, reference.session);
     EXPECT_GT(window->plots().graphCount(), graphs);
+    // The whole of the longer reference is in view (its 14 rows to the recording's 10).
+    EXPECT_DOUBLE_EQ(window->plots().visibleWindow().to, startOf(recording) + 13.0);
     EXPECT_NE(window->windowTitle(), title);
     auto* remove = window->findChild<QPushButton*>(QStringLiteral("removeReferenceButton"));
     ASSERT_NE(remove, nullptr);
@@ -183,6 +186,7 @@ TEST_F(Comparison, RemovingTheReferenceRestoresTheNormalView) {
     EXPECT_EQ(time->label(), label);
     EXPECT_TRUE(time->ticker().dynamicCast<QCPAxisTickerDateTime>());
     EXPECT_EQ(window->table().tabSeparatedText(), statistics);
+    EXPECT_DOUBLE_EQ(window->plots().visibleWindow().to, shownUntil);
     EXPECT_EQ(window->windowTitle(), title);
     EXPECT_FALSE(remove->isVisible());
 }
