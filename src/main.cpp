@@ -85,7 +85,8 @@ int main(int argc, char** argv) {
         core::parseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
     if (const std::optional<int> status = headless::answerWithoutRunning(options, program)) return *status;
     if (!options.reportFiles.empty()) return headless::runReport(options);
-    if (!options.openFiles.empty()) return app::runRecordingProgram(argc, argv, options.openFiles);
+    if (!options.openFiles.empty())
+        return app::runRecordingProgram(argc, argv, options.openFiles, options.compareFiles);
     if (options.headless) {
         headless::handOverToLoggerProgram(argv);
         return headless::runLoggerProgram(argc, argv, options);

@@ -105,6 +105,12 @@ const OwnOption kOwnOptions[] = {
          r.openFiles.push_back(v);
          return std::string();
      }},
+    {"--compare", "a recording (one or more files)",
+     [](CommandLine& r, const std::string& v) {
+         if (!r.compareFiles.empty()) return std::string("give --compare once");
+         r.compareFiles.push_back(v);
+         return std::string();
+     }},
     {"--from", "a row time such as 2026-12-13T11:40:01.423Z or seconds since the start",
      [](CommandLine& r, const std::string& v) { return takeValueOnce(r.from, "--from", v); }},
     {"--to", "a row time such as 2026-12-13T11:40:01.423Z or seconds since the start",
@@ -136,6 +142,7 @@ bool hasRunOptions(const CommandLine& c) {
 // A report reads files and prints, --open shows them: nothing of a run goes
 // with either.
 std::string checkRecordingReads(const CommandLine& c) {
+    if (!c.compareFiles.empty() && c.openFiles.empty()) return "--compare belongs to --open FILE...";
     if (!c.openFiles.empty()) {
         if (!c.reportFiles.empty() || hasRunOptions(c) || !c.from.empty() || !c.to.empty() || c.json) {
             return "--open FILE... goes alone: it shows a recording, with no board";
@@ -279,6 +286,14 @@ std::string takeOwnOption(const OwnOption& option, const Split& split, const std
     return option.apply(result, value);
 }
 
+// The files an option that takes several gathers.
+std::vector<std::string>* fileListOf(const std::string& option, CommandLine& result) {
+    if (option == "--report") return &result.reportFiles;
+    if (option == "--open") return &result.openFiles;
+    if (option == "--compare") return &result.compareFiles;
+    return nullptr;
+}
+
 std::string passOverToolkitOption(const ToolkitOption& option, const Split& split, const std::vector<std::string>& args,
                                   std::size_t& i) {
     if (split.hasInlineValue) {
@@ -295,6 +310,7 @@ std::string passOverToolkitOption(const ToolkitOption& option, const Split& spli
 
 CommandLine parseCommandLine(const std::vector<std::string>& args) {
     CommandLine result;
+    std::vector<std::string>* files = nullptr;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
@@ -307,17 +323,16 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         }
         const Split split = splitAtEquals(arg);
         std::string error;
-        // "--report a.csv b.csv": the files after the first are the report's too.
-        if (!result.reportFiles.empty() && !arg.empty() && arg[0] != '-') {
-            result.reportFiles.push_back(arg);
-            continue;
-        }
-        if (!result.openFiles.empty() && !arg.empty() && arg[0] != '-') {
-            result.openFiles.push_back(arg);
+        // "--report a.csv b.csv": the files after the first are the report's
+        // too, as are those after --open's and --compare's first, each to
+        // the last of these options given.
+        if (files != nullptr && !arg.empty() && arg[0] != '-') {
+            files->push_back(arg);
             continue;
         }
         if (const OwnOption* own = findOwn(split.name)) {
             error = takeOwnOption(*own, split, args, i, result);
+            if (std::vector<std::string>* list = fileListOf(split.name, result)) files = list;
         } else if (const ToolkitOption* toolkit = findToolkit(split.name)) {
             error = passOverToolkitOption(*toolkit, split, args, i);
         } else {
@@ -337,7 +352,7 @@ std::string windowSynopsis(const std::string& name) {
     text += "           [--rotate 1h|1d|100MB] [--min-free SIZE]\n";
     text += "           [--remote [HOST:]PORT [--remote-dir DIR] [--remote-idle D]]\n";
     text += "           [Qt options]\n";
-    text += "       " + name + " --open FILE... [Qt options]\n";
+    text += "       " + name + " --open FILE... [--compare FILE...] [Qt options]\n";
     text += "       " + name + " --headless --circuits LIST --record FILE [--duration D]\n";
     text += "           [--gain G] [--calibration FILE] [--overwrite] [--simulate | --port PATH]\n";
     text += "           [--alarms FILE [--pre N] [--post N] [--fail-on-alarm]]\n";
@@ -385,7 +400,9 @@ const char* const kWindowSection =
     "                      of this run in place of the record dialogs' choice\n"
     "  --open FILE...      show a recording in a Trends window of its own, with no\n"
     "                      board (several files, a --rotate set, are one recording);\n"
-    "                      a file that does not read: one line and status 2\n";
+    "                      a file that does not read: one line and status 2\n"
+    "  --compare FILE...   with --open: another recording over it as a reference,\n"
+    "                      aligned at the start of each, with a table of their figures\n";
 
 const char* const kHeadlessOption =
     "\n"

@@ -50,12 +50,14 @@ struct CommandLine {
 
     // Recordings read back. --report (logger): their statistics, from and
     // to a time as typed, as text or JSON. --open (window): shown in a
-    // window of their own.
+    // window of their own, with --compare's recording over them as a
+    // reference.
     std::vector<std::string> reportFiles;
     std::string from;
     std::string to;
     bool json = false;
     std::vector<std::string> openFiles;
+    std::vector<std::string> compareFiles;
 };
 
 // Arguments after the program name. Qt's own options (-platform, -display,

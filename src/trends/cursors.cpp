@@ -31,6 +31,9 @@ QString intervalText(double seconds) {
         .arg(ms % 1000, 3, 10, QLatin1Char('0'));
 }
 
+// Before the origin (a cursor dragged left of the start) with a minus sign.
+QString elapsedText(double seconds) { return (seconds < 0 ? QStringLiteral("−") : QString()) + intervalText(seconds); }
+
 }  // namespace
 
 Cursors::Cursors(TrendPlots& plots, const record::History& history)
@@ -142,7 +145,17 @@ std::size_t Cursors::endIndex() const {
                     history_.lowerBound(std::nextafter(upper(), std::numeric_limits<double>::infinity())));
 }
 
+void Cursors::setElapsedOrigin(std::optional<double> utcSeconds) {
+    elapsedOrigin_ = utcSeconds;
+    emit moved();
+}
+
 QString Cursors::readout() const {
+    if (elapsedOrigin_) {
+        return QStringLiteral("A %1 · B %2 · Δt %3")
+            .arg(elapsedText(times_[A] - *elapsedOrigin_), elapsedText(times_[B] - *elapsedOrigin_),
+                 intervalText(times_[B] - times_[A]));
+    }
     const QDate dayA = QDateTime::fromMSecsSinceEpoch(std::llround(times_[A] * 1000.0), Qt::LocalTime).date();
     const QDate dayB = QDateTime::fromMSecsSinceEpoch(std::llround(times_[B] * 1000.0), Qt::LocalTime).date();
     const bool withDate = dayA != dayB;

@@ -4,6 +4,7 @@
 #include <QString>
 #include <array>
 #include <cstddef>
+#include <optional>
 
 class QCPItemStraightLine;
 class QCPItemText;
@@ -49,8 +50,10 @@ public:
     std::size_t firstIndex() const;
     std::size_t endIndex() const;
 
-    // "A 11:40:21.300 · B 11:41:02.700 · Δt 0:00:41.400" (local time).
+    // "A 11:40:21.300 · B 11:41:02.700 · Δt 0:00:41.400" (local time), or
+    // with an origin the time elapsed since it: "A 0:00:02.000 · B ...".
     QString readout() const;
+    void setElapsedOrigin(std::optional<double> utcSeconds);
 
 signals:
     void shownChanged(bool shown);
@@ -78,6 +81,7 @@ private:
     std::array<Marks, 2> marks_{};
     std::array<double, 2> times_{};
     Which selected_ = A;
+    std::optional<double> elapsedOrigin_;
     bool shown_ = false;
     int dragging_ = -1;
 };

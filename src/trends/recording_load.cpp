@@ -61,6 +61,9 @@ void RecordingLoad::poll() {
     }
     timer_->stop();
     thread_->wait();
+    // reset() also stops the dialog's own timer, which would show it after
+    // its delay even now that the reading is done.
+    progress_->reset();
     progress_->hide();
     if (ok_) {
         emit read(reader_, session_);

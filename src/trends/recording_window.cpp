@@ -1,14 +1,21 @@
 #include "trends/recording_window.h"
 
 #include <QAction>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "record/csv_text.h"
+#include "trends/comparison_table.h"
+#include "trends/cursors.h"
 #include "trends/recording_bar.h"
+#include "trends/recording_load.h"
+#include "trends/reference_overlay.h"
 
 namespace trends {
 namespace {
@@ -63,21 +70,43 @@ RecordingWindow::RecordingWindow(std::shared_ptr<lookback::RecordingReader> read
     // What was recorded is done: nothing to record here.
     recordingBar().hide();
     keepNoSettings();
-    info_ = new QLabel(this);
-    info_->setObjectName(QStringLiteral("recordingInfo"));
-    info_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    static_cast<QVBoxLayout*>(layout())->insertWidget(0, info_);
+    static_cast<QVBoxLayout*>(layout())->insertWidget(0, buildInfoRow());
     auto* reloadAction = new QAction(tr("Reload"), this);
     reloadAction->setObjectName(QStringLiteral("reloadAction"));
     reloadAction->setShortcut(QKeySequence::Refresh);
     addAction(reloadAction);
     connect(reloadAction, &QAction::triggered, this, [this] { askReload(); });
+    connect(&cursors(), &Cursors::moved, this, &RecordingWindow::refreshComparison);
+    connect(this, &TrendWindow::statisticsModeChanged, this, &RecordingWindow::refreshComparison);
     addEvents();
     showInfo();
     // A recording opens on the whole of it; the span box narrows it.
     setSpan(TimeSpan::All);
     redraw();
 }
+
+QWidget* RecordingWindow::buildInfoRow() {
+    auto* row = new QWidget(this);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    info_ = new QLabel(row);
+    info_->setObjectName(QStringLiteral("recordingInfo"));
+    info_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* compareButton = new QPushButton(tr("Compare &with…"), row);
+    compareButton->setObjectName(QStringLiteral("compareButton"));
+    compareButton->setToolTip(tr("Show another recording over this one as a reference, both from their start"));
+    removeReferenceButton_ = new QPushButton(tr("Remove &reference"), row);
+    removeReferenceButton_->setObjectName(QStringLiteral("removeReferenceButton"));
+    removeReferenceButton_->setVisible(false);
+    layout->addWidget(info_, 1);
+    layout->addWidget(compareButton);
+    layout->addWidget(removeReferenceButton_);
+    connect(compareButton, &QPushButton::clicked, this, &RecordingWindow::askCompare);
+    connect(removeReferenceButton_, &QPushButton::clicked, this, &RecordingWindow::removeReference);
+    return row;
+}
+
+RecordingWindow::~RecordingWindow() = default;
 
 void RecordingWindow::addEvents() {
     const lookback::Recording& r = recording();
@@ -121,7 +150,73 @@ bool RecordingWindow::reload(QString& error) {
     showInfo();
     redraw();
     if (!read) error = QString::fromStdString(reader_->error());
+    refreshComparison();
     return read;
+}
+
+void RecordingWindow::askCompare() {
+    std::vector<std::string> paths;
+    for (const QString& path :
+         QFileDialog::getOpenFileNames(this, tr("Compare with"), QString(), tr("Recordings (*.csv);;All files (*)"))) {
+        paths.push_back(path.toStdString());
+    }
+    if (!paths.empty()) compareWith(paths);
+}
+
+void RecordingWindow::compareWith(const std::vector<std::string>& paths) {
+    auto* load = new RecordingLoad(paths, this, this);
+    connect(load, &RecordingLoad::read, this,
+            [this, load](std::shared_ptr<lookback::RecordingReader> reader, std::shared_ptr<record::Session> session) {
+                setReference(std::move(reader), std::move(session));
+                load->deleteLater();
+            });
+    connect(load, &RecordingLoad::failed, this, [this, load](const QString& message) {
+        QMessageBox::warning(this, tr("Compare with"), message);
+        load->deleteLater();
+    });
+    connect(load, &RecordingLoad::cancelled, load, &QObject::deleteLater);
+}
+
+void RecordingWindow::setReference(std::shared_ptr<lookback::RecordingReader> reader,
+                                   std::shared_ptr<record::Session> session) {
+    removeReference();
+    const lookback::Recording& reference = reader->recording();
+    const auto startOf = [](const lookback::Recording& r) {
+        return r.rows() == 0 ? 0.0 : static_cast<double>(r.utcMs.front()) / 1000.0;
+    };
+    const double origin = startOf(recording());
+    reference_ = std::move(reader);
+    overlay_ = std::make_unique<ReferenceOverlay>(plots(), std::move(session), origin, startOf(reference));
+    cursors().setElapsedOrigin(origin);
+    comparison_ = new ComparisonTable(this);
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    column->insertWidget(column->indexOf(&splitter()) + 1, comparison_);
+    removeReferenceButton_->setVisible(true);
+    setWindowTitle(fileNames(recording()) + tr(" against ") + fileNames(reference) +
+                   QStringLiteral(" — Trends — currentsense"));
+    refreshComparison();
+}
+
+void RecordingWindow::removeReference() {
+    if (overlay_ == nullptr) return;
+    overlay_.reset();
+    delete comparison_;
+    comparison_ = nullptr;
+    reference_.reset();
+    cursors().setElapsedOrigin(std::nullopt);
+    removeReferenceButton_->setVisible(false);
+    setWindowTitle(fileNames(recording()) + QStringLiteral(" — Trends — currentsense"));
+}
+
+void RecordingWindow::refreshComparison() {
+    if (comparison_ == nullptr) return;
+    std::optional<ElapsedRange> range;
+    if (statisticsMode() == StatisticsMode::BetweenCursors) {
+        const double a = overlay_->elapsedAt(cursors().time(Cursors::A));
+        const double b = overlay_->elapsedAt(cursors().time(Cursors::B));
+        range = ElapsedRange{std::min(a, b), std::max(a, b)};
+    }
+    comparison_->refresh(recording(), reference_->recording(), range);
 }
 
 void RecordingWindow::askReload() {

@@ -167,7 +167,7 @@ TimeWindow TrendPlots::followedWindow() const {
         const double width = span_ == TimeSpan::All ? kMinimumSpanSeconds : spanSeconds(span_);
         return {now - width, now};
     }
-    const double newest = history_.newest().utcSeconds;
+    const double newest = std::max(history_.newest().utcSeconds, drawnUntil_);
     // Until the history is as long as the span, the axis covers what there
     // is rather than an empty stretch before it.
     const double oldest = history_.at(0).utcSeconds;
@@ -205,6 +205,11 @@ void TrendPlots::refresh() {
     // Callers are already coalesced (the window's throttle): draw now, and
     // let the widget show it with its next paint.
     replot(rpRefreshHint);
+}
+
+void TrendPlots::setDrawnUntil(double utcSeconds) {
+    drawnUntil_ = utcSeconds;
+    refresh();
 }
 
 // The whole widget's width rather than the plot area's: the plot area is

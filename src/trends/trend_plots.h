@@ -39,6 +39,10 @@ public:
     // Takes in what the history gained and redraws now.
     void refresh();
 
+    // Something drawn beside the history (a reference) ending at `utcSeconds`
+    // later than it: the followed view reaches to there. 0: nothing.
+    void setDrawnUntil(double utcSeconds);
+
     // The height the widget needs for each plot's area to be `plotHeight`
     // tall, with the legend, axes and their labels around them.
     int heightForPlotsOf(int plotHeight) const;
@@ -93,6 +97,7 @@ private:
     bool yLocked_ = false;
     int selectedCircuit_ = 0;
     bool settingRange_ = false;
+    double drawnUntil_ = 0;
 };
 
 }  // namespace trends

@@ -309,6 +309,7 @@ void TrendWindow::setStatisticsMode(StatisticsMode mode) {
     }
     // The other mode's widest texts would keep their columns wide.
     table_->remeasureColumns();
+    emit statisticsModeChanged();
 }
 
 void TrendWindow::refreshTable() {

@@ -83,6 +83,10 @@ public:
     void setStatisticsMode(StatisticsMode mode);
     StatisticsMode statisticsMode() const;
 
+signals:
+    void statisticsModeChanged();
+
+public:
     TrendPlots& plots() { return *plots_; }
     StatisticsTable& table() { return *table_; }
     RecordingBar& recordingBar() { return *recordingBar_; }

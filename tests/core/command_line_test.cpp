@@ -135,6 +135,18 @@ TEST(CommandLine, CarriesTheReportsFilesAndRange) {
     EXPECT_TRUE(c.json);
 }
 
+// Each file goes to the last of --open and --compare before it, in either order.
+TEST(CommandLine, CarriesTheRecordingAndItsReference) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--open", "a.csv", "b.csv", "--compare", "c.csv", "d.csv"},
+          std::vector<std::string>{"--compare", "c.csv", "d.csv", "--open", "a.csv", "b.csv"}}) {
+        const CommandLine c = parseCommandLine(args);
+        ASSERT_EQ(c.action, CommandLine::Action::Run) << c.error;
+        EXPECT_EQ(c.openFiles, (std::vector<std::string>{"a.csv", "b.csv"}));
+        EXPECT_EQ(c.compareFiles, (std::vector<std::string>{"c.csv", "d.csv"}));
+    }
+}
+
 TEST(CommandLine, RefusesOptionsThatDoNotFitTogether) {
     struct Case {
         std::vector<std::string> args;
@@ -172,6 +184,8 @@ TEST(CommandLine, RefusesOptionsThatDoNotFitTogether) {
         {{"--report", "a.csv", "--simulate"}, "--report FILE... goes alone, with --from, --to and --json only"},
         {{"--report", "a.csv", "--report", "b.csv"}, "give --report once"},
         {{"--report"}, "--report needs a recording (one or more files)"},
+        {{"--compare", "b.csv"}, "--compare belongs to --open FILE..."},
+        {{"--open", "a.csv", "--compare", "b.csv", "--compare", "c.csv"}, "give --compare once"},
         {{"a.csv"}, "unknown argument 'a.csv' (try --help)"},
     };
     for (const Case& c : cases) {

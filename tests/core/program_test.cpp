@@ -75,6 +75,24 @@ TEST(Program, ARecordingThatDoesNotReadIsOneLineAndStatusTwo) {
     std::remove(path.c_str());
 }
 
+// A reference that does not read ends the program as a recording that does
+// not read does, before any window shows.
+TEST(Program, AReferenceThatDoesNotReadIsOneLineAndStatusTwo) {
+    const std::string stem = ::testing::TempDir() + "/compare_" + std::to_string(getpid());
+    const std::string good = stem + "_a.csv", bad = stem + "_b.csv";
+    const std::string header =
+        "# currentsense 0.1.0\n# link: simulated\n# started: 2026-12-13T11:40:01.423Z\n"
+        "time_utc,elapsed_s,I1_A,V1_V\n";
+    std::ofstream(good) << header << "2026-12-13T11:40:01.423Z,0.000,1,2\n";
+    std::ofstream(bad) << header << "2026-12-13T11:40:01.423Z,0.000,1,2\n2026-12-13T11:40:02.423Z,1.000,x,2\n";
+    const Outcome o = runProgram("-platform offscreen --open '" + good + "' --compare '" + bad + "'");
+    EXPECT_EQ(o.status, 2);
+    EXPECT_NE(o.err.find("currentsense: " + bad + ":6: column 32: field 3 is not a number\n"), std::string::npos)
+        << o.err;
+    std::remove(good.c_str());
+    std::remove(bad.c_str());
+}
+
 TEST(Program, QtsOwnOptionsReachQt) {
     const Outcome o = runProgram("-platform offscreen -style fusion --port /nonexistent/ttyUSB0 -reverse");
     EXPECT_EQ(o.status, 1) << o.err;

@@ -112,6 +112,24 @@ TEST(RecordingWindow, LeavesTheTrendsWindowsSettingsAlone) {
     EXPECT_EQ(again.size(), QSize(900, 650));
 }
 
+// A read done before the dialog's delay leaves no dialog behind: the
+// dialog's own timer would otherwise show it, at 0 %, once the delay is up.
+TEST(RecordingWindow, AQuickReadShowsNoProgressDialogAfterwards) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath(QStringLiteral("rec.csv")).toStdString();
+    std::ofstream(path) << kRecording;
+    trends::RecordingLoad loading({path}, nullptr);
+    QSignalSpy read(&loading, &trends::RecordingLoad::read);
+    ASSERT_TRUE(read.wait(2000));
+    QWidget* progress = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QStringLiteral("readingProgress")) progress = w;
+    }
+    ASSERT_NE(progress, nullptr);
+    QTest::qWait(400);  // past the dialog's delay of 300 ms
+    EXPECT_FALSE(progress->isVisible());
+}
+
 TEST(RecordingWindow, AFileThatDoesNotReadFailsWithItsLineAndColumn) {
     QTemporaryDir dir;
     const std::string path = dir.filePath(QStringLiteral("bad.csv")).toStdString();
