@@ -193,6 +193,9 @@ QWidget* TrendWindow::buildStatisticsBar() {
     row->addWidget(statisticsModeBox_);
     row->addWidget(clearButton);
     row->addWidget(copyButton);
+    // Its buttons keep their size where no recording bar takes the rest of
+    // the row (a recording window has none).
+    bar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     connect(clearButton, &QPushButton::clicked, this, &TrendWindow::clearStatistics);
     connect(copyButton, &QPushButton::clicked, this, &TrendWindow::copyStatistics);
     connect(statisticsModeBox_, qOverload<int>(&QComboBox::activated), this, [this](int index) {
