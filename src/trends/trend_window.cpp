@@ -67,6 +67,7 @@ TrendWindow::TrendWindow(record::Session& session, record::RecordingInfo info, Q
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(buildStatisticsBar());
     bottom->addWidget(recordingBar_, 1);
+    bottom->addStretch();  // takes the row's rest where the recording bar is hidden
     layout->addLayout(bottom);
 
     connect(plots_, &TrendPlots::followingChanged, this, &TrendWindow::onFollowingChanged);
