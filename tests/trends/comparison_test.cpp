@@ -18,6 +18,7 @@
 #include "trends/comparison_table.h"
 #include "trends/cursors.h"
 #include "trends/recording_load.h"
+#include "trends/recording_loading.h"
 #include "trends/recording_window.h"
 #include "trends/statistics_table.h"
 #include "trends/trend_plots.h"
@@ -40,23 +41,8 @@ std::string recordingText(const char* day, const char* hourMinute, int rows, dou
     return text;
 }
 
-struct Loaded {
-    std::shared_ptr<lookback::RecordingReader> reader;
-    std::shared_ptr<record::Session> session;
-};
-
-Loaded load(const std::string& path) {
-    Loaded result;
-    trends::RecordingLoad loading({path}, nullptr);
-    QObject::connect(&loading, &trends::RecordingLoad::read,
-                     [&](std::shared_ptr<lookback::RecordingReader> reader, std::shared_ptr<record::Session> session) {
-                         result.reader = std::move(reader);
-                         result.session = std::move(session);
-                     });
-    QSignalSpy failed(&loading, &trends::RecordingLoad::failed);
-    for (int i = 0; i < 100 && !result.reader && failed.isEmpty(); ++i) QTest::qWait(20);
-    return result;
-}
+using trendstest::loadRecording;
+using Loaded = trendstest::LoadedRecording;
 
 class Comparison : public ::testing::Test {
 protected:
@@ -66,8 +52,8 @@ protected:
         // The reference is a day later, longer, and draws more current.
         std::ofstream(a) << recordingText("2026-12-13", "11:40", 10, 0.1);
         std::ofstream(b) << recordingText("2026-12-14", "08:15", 14, 0.25);
-        recording = load(a);
-        reference = load(b);
+        recording = loadRecording(a);
+        reference = loadRecording(b);
         ASSERT_TRUE(recording.reader && reference.reader);
         window = std::make_unique<trends::RecordingWindow>(recording.reader, recording.session);
         window->show();

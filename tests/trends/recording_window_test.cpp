@@ -17,6 +17,7 @@
 
 #include "record/session.h"
 #include "trends/recording_load.h"
+#include "trends/recording_loading.h"
 #include "trends/statistics_table.h"
 
 namespace {
@@ -32,34 +33,14 @@ const std::string kRecording =
     "# started 2026-12-13T11:40:09.000Z\n"
     "2026-12-13T11:40:09.100Z,7.677,1.25,12,0.5,3.3\n";
 
-struct Loaded {
-    std::shared_ptr<lookback::RecordingReader> reader;
-    std::shared_ptr<record::Session> session;
-    QString failure;
-};
-
-Loaded load(const std::string& path) {
-    Loaded result;
-    trends::RecordingLoad loading({path}, nullptr);
-    QObject::connect(&loading, &trends::RecordingLoad::read,
-                     [&](std::shared_ptr<lookback::RecordingReader> reader, std::shared_ptr<record::Session> session) {
-                         result.reader = std::move(reader);
-                         result.session = std::move(session);
-                     });
-    QObject::connect(&loading, &trends::RecordingLoad::failed,
-                     [&](const QString& message) { result.failure = message; });
-    QSignalSpy cancelled(&loading, &trends::RecordingLoad::cancelled);
-    for (int i = 0; i < 100 && !result.reader && result.failure.isEmpty() && cancelled.isEmpty(); ++i) {
-        QTest::qWait(20);
-    }
-    return result;
-}
+using trendstest::loadRecording;
+using Loaded = trendstest::LoadedRecording;
 
 TEST(RecordingWindow, ShowsTheRecordingAndReloadsWhatWasAdded) {
     QTemporaryDir dir;
     const std::string path = dir.filePath(QStringLiteral("rec.csv")).toStdString();
     std::ofstream(path) << kRecording;
-    Loaded loaded = load(path);
+    Loaded loaded = loadRecording(path);
     ASSERT_TRUE(loaded.reader) << loaded.failure.toStdString();
 
     trends::RecordingWindow window(loaded.reader, loaded.session);
@@ -102,7 +83,7 @@ TEST(RecordingWindow, LeavesTheTrendsWindowsSettingsAlone) {
         trendsWindow.resize(900, 650);
     }
     {
-        Loaded loaded = load(path);
+        Loaded loaded = loadRecording(path);
         ASSERT_TRUE(loaded.reader) << loaded.failure.toStdString();
         trends::RecordingWindow recordingWindow(loaded.reader, loaded.session);
         recordingWindow.show();
@@ -134,7 +115,7 @@ TEST(RecordingWindow, AFileThatDoesNotReadFailsWithItsLineAndColumn) {
     QTemporaryDir dir;
     const std::string path = dir.filePath(QStringLiteral("bad.csv")).toStdString();
     std::ofstream(path) << kRecording << "2026-12-13T11:40:10.400Z,8.977,1.25,twelve,0.5,3.3\n";
-    const Loaded loaded = load(path);
+    const Loaded loaded = loadRecording(path);
     EXPECT_FALSE(loaded.reader);
     EXPECT_EQ(loaded.failure.toStdString(), path + ":13: column 37: field 4 is not a number");
 }
