@@ -26,7 +26,7 @@ packaging_packages=(
   lintian appstream desktop-file-utils
 )
 
-# What bench/peers.sh runs beside the logger, installed by that script.
+# What the peer benchmarks run beside our programs (bench/peers.sh, bench/lookback_vs_pandas.sh), installed by them.
 bench_packages=(sigrok-cli python3-pandas)
 
 # New build folders use Ninja (a folder configured before keeps its
