@@ -76,39 +76,54 @@ int Recording::valueIndex(std::string_view column) const {
     return -1;
 }
 
-bool readRowFields(std::string_view line, std::size_t columnCount, RowFields& row, RowProblem& problem) {
+namespace {
+
+// A row with another number of fields than the columns: named where the first
+// field too many begins, or at the end of a line too short. Nothing when the
+// count is right.
+bool fieldCountProblem(std::string_view line, std::size_t columnCount, RowProblem& problem) {
     std::size_t fieldCount = 1;
     for (char c : line) fieldCount += c == ',' ? 1 : 0;
-    if (fieldCount != columnCount || columnCount < 2 || columnCount > 2 + kMaxValueColumns) {
-        // Where the first field too many begins, or the end of a line too short.
-        std::size_t at = line.size();
-        if (fieldCount > columnCount) {
-            std::size_t commas = 0;
-            for (at = 0; at < line.size() && commas < columnCount; ++at) commas += line[at] == ',' ? 1 : 0;
-        }
-        return fieldProblem(
-            problem, at + 1,
-            std::to_string(fieldCount) + " fields where the columns ask for " + std::to_string(columnCount));
+    if (fieldCount == columnCount && columnCount >= 2 && columnCount <= 2 + kMaxValueColumns) return false;
+    std::size_t at = line.size();
+    if (fieldCount > columnCount) {
+        std::size_t commas = 0;
+        for (at = 0; at < line.size() && commas < columnCount; ++at) commas += line[at] == ',' ? 1 : 0;
     }
+    fieldProblem(problem, at + 1,
+                 std::to_string(fieldCount) + " fields where the columns ask for " + std::to_string(columnCount));
+    return true;
+}
+
+}  // namespace
+
+// The fields are counted only when something is wrong: a row whose count is
+// wrong is refused for that first, whatever else is wrong with it.
+bool readRowFields(std::string_view line, std::size_t columnCount, RowFields& row, RowProblem& problem) {
+    const auto refuse = [&](std::size_t column, std::string what) {
+        return fieldCountProblem(line, columnCount, problem) ? false : fieldProblem(problem, column, std::move(what));
+    };
+    if (columnCount < 2 || columnCount > 2 + kMaxValueColumns) return !fieldCountProblem(line, columnCount, problem);
     const char* const begin = line.data();
     const char* const end = begin + line.size();
     const char* field = begin;
-    const char* comma = static_cast<const char*>(std::memchr(field, ',', static_cast<std::size_t>(end - field)));
+    const char* comma = static_cast<const char*>(std::memchr(field, ',', line.size()));
+    if (comma == nullptr) return !fieldCountProblem(line, columnCount, problem);
     row.time = std::string_view(field, static_cast<std::size_t>(comma - field));
     const std::optional<int64_t> utcMs = parseUtc(row.time);
-    if (!utcMs) return fieldProblem(problem, 1, "the time is not of the form 2026-12-13T11:40:01.423Z");
+    if (!utcMs) return refuse(1, "the time is not of the form 2026-12-13T11:40:01.423Z");
     row.utcMs = *utcMs;
     row.empty = 0;
     for (std::size_t i = 1; i < columnCount; ++i) {
+        if (comma == end) return !fieldCountProblem(line, columnCount, problem);  // too few
         field = comma + 1;
         comma = static_cast<const char*>(std::memchr(field, ',', static_cast<std::size_t>(end - field)));
         if (comma == nullptr) comma = end;
         const auto column = static_cast<std::size_t>(field - begin) + 1;
         if (i == 1) {
             const auto r = std::from_chars(field, comma, row.elapsedSeconds);
-            if (field == comma || r.ec != std::errc{} || r.ptr != comma) {
-                return fieldProblem(problem, column, "elapsed_s is not a number");
-            }
+            if (field == comma || r.ec != std::errc{} || r.ptr != comma)
+                return refuse(column, "elapsed_s is not a number");
             continue;
         }
         float& value = row.values[i - 2];
@@ -117,11 +132,11 @@ bool readRowFields(std::string_view line, std::size_t columnCount, RowFields& ro
             value = 0;
             continue;
         }
-        const auto r = std::from_chars(field, comma, value);
-        if (r.ec != std::errc{} || r.ptr != comma) {
-            return fieldProblem(problem, column, "field " + std::to_string(i + 1) + " is not a number");
+        if (!parseSingle(field, comma, value)) {
+            return refuse(column, "field " + std::to_string(i + 1) + " is not a number");
         }
     }
+    if (comma != end) return !fieldCountProblem(line, columnCount, problem);  // too many
     return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace record {
 
@@ -130,6 +132,64 @@ std::string singleText(float value) {
     std::string s;
     appendSingle(s, value);
     return s;
+}
+
+namespace {
+
+bool parseSingleThoroughly(const char* first, const char* last, float& value) {
+    const auto r = std::from_chars(first, last, value);
+    return r.ec == std::errc{} && r.ptr == last;
+}
+
+// Whether a double lies so near the midpoint between two Singles that the
+// decimal it was rounded from might lie on the other side: only then can
+// rounding twice differ from rounding once. A double's low 29 mantissa bits
+// are what its rounding to a Single drops; at a midpoint they are exactly
+// half of that. (Normal values only: the short path never makes others.)
+bool nearSingleMidpoint(double d) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, &d, sizeof bits);
+    constexpr uint64_t kDropped = (uint64_t{1} << 29) - 1;
+    constexpr uint64_t kHalf = uint64_t{1} << 28;
+    const uint64_t low = bits & kDropped;
+    return (low > kHalf ? low - kHalf : kHalf - low) <= 2;
+}
+
+}  // namespace
+
+// A decimal of at most 15 digits and 22 after the point is an integer below
+// 2^53 over an exact power of ten: one IEEE division rounds it correctly to a
+// double, and rounding that to a Single gives the decimal's own Single unless
+// it lies next to a midpoint. Everything else goes the thorough way.
+bool parseSingle(const char* first, const char* last, float& value) {
+    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr int kMostDigits = 15;
+    const char* p = first;
+    const bool negative = p != last && *p == '-';
+    if (negative) ++p;
+    uint64_t mantissa = 0;
+    int digits = 0;
+    int decimals = 0;
+    bool point = false;
+    for (; p != last; ++p) {
+        if (*p >= '0' && *p <= '9') {
+            if (++digits > kMostDigits) return parseSingleThoroughly(first, last, value);
+            mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+            decimals += point ? 1 : 0;
+        } else if (*p == '.' && !point) {
+            point = true;
+        } else {
+            return parseSingleThoroughly(first, last, value);
+        }
+    }
+    if (digits == 0) return parseSingleThoroughly(first, last, value);
+    double d = static_cast<double>(mantissa) / kPowersOfTen[decimals];
+    if (negative) d = -d;
+    const auto single = static_cast<float>(d);
+    if (std::isinf(single) || nearSingleMidpoint(d)) return parseSingleThoroughly(first, last, value);
+    value = single;
+    return true;
 }
 
 void appendSeconds(std::string& out, double seconds) {

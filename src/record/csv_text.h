@@ -28,6 +28,11 @@ std::optional<int64_t> parseUtc(std::string_view text);
 void appendSingle(std::string& out, float value);
 std::string singleText(float value);
 
+// A whole field as a Single, exactly as std::from_chars reads it (the same
+// value, the same refusals), by a short path for the plain decimals the
+// recorder writes. False when the text is not one number.
+bool parseSingle(const char* first, const char* last, float& value);
+
 // Three decimals: "12.340".
 void appendSeconds(std::string& out, double seconds);
 

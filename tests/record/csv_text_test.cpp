@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -79,6 +80,74 @@ TEST(CsvText, SingleTextsReadBackExactly) {
         float back = 0;
         std::from_chars(text.data(), text.data() + text.size(), back);
         ASSERT_EQ(std::memcmp(&back, &value, sizeof value), 0) << text;
+    }
+}
+
+// The short path for plain decimals reads what std::from_chars reads, bit for
+// bit, and refuses what it refuses: the recorder's own texts, decimals of every
+// length up to where the short path gives way, and texts that are no number.
+TEST(CsvText, ParseSingleReadsAsFromCharsDoes) {
+    const auto same = [](const std::string& text) {
+        float expected = -1;
+        const auto r = std::from_chars(text.data(), text.data() + text.size(), expected);
+        const bool reads = r.ec == std::errc{} && r.ptr == text.data() + text.size();
+        float value = -1;
+        const bool parsed = record::parseSingle(text.data(), text.data() + text.size(), value);
+        EXPECT_EQ(parsed, reads) << text;
+        if (parsed && reads) {
+            EXPECT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << text << " " << value;
+        }
+    };
+    std::mt19937 random(11);
+    std::uniform_int_distribution<uint32_t> bits;
+    std::uniform_int_distribution<int> width(1, 17);
+    for (int i = 0; i < 200000; ++i) {
+        const uint32_t b = bits(random);
+        float value;
+        std::memcpy(&value, &b, sizeof value);
+        same(record::singleText(value));
+        // Plain decimals of any length, which a Single's shortest text is not.
+        char text[64];
+        std::snprintf(text, sizeof text, "%.*f", width(random) % 10, static_cast<double>(value) * 1e-30 * (i % 7));
+        same(text);
+        std::snprintf(text, sizeof text, "%.*g", width(random), static_cast<double>(value));
+        same(text);
+    }
+    // Midpoints between two Singles and their next decimals: where rounding
+    // twice could differ from rounding once. The first five round to a double
+    // that is the midpoint itself (found by a search with exact decimals).
+    for (const char* text : {"4.09543251991272",
+                             "34.5737361907959",
+                             "9.11972951889038",
+                             "3.67095148563385",
+                             "4.81165337562561",
+                             "16777217",
+                             "16777219",
+                             "0.500000029802322387695312",
+                             "0.50000002980232239",
+                             "1.00000005960464477539",
+                             "3.4028235e38",
+                             "3.4028236e38",
+                             "-0",
+                             "0",
+                             ".5",
+                             "5.",
+                             "-.5",
+                             "",
+                             "-",
+                             ".",
+                             "+1",
+                             "1e5",
+                             "1..2",
+                             "inf",
+                             "nan",
+                             "12a",
+                             " 1",
+                             "1 ",
+                             "0.0000000000000000000001",
+                             "999999999999999",
+                             "9999999999999999"}) {
+        same(text);
     }
 }
 
