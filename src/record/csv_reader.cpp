@@ -121,9 +121,7 @@ bool readRowFields(std::string_view line, std::size_t columnCount, RowFields& ro
         if (comma == nullptr) comma = end;
         const auto column = static_cast<std::size_t>(field - begin) + 1;
         if (i == 1) {
-            const auto r = std::from_chars(field, comma, row.elapsedSeconds);
-            if (field == comma || r.ec != std::errc{} || r.ptr != comma)
-                return refuse(column, "elapsed_s is not a number");
+            if (!parseDouble(field, comma, row.elapsedSeconds)) return refuse(column, "elapsed_s is not a number");
             continue;
         }
         float& value = row.values[i - 2];

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 namespace record {
 
@@ -157,13 +158,12 @@ bool nearSingleMidpoint(double d) {
 
 }  // namespace
 
-// A decimal of at most 15 digits and 22 after the point is an integer below
-// 2^53 over an exact power of ten: one IEEE division rounds it correctly to a
-// double, and rounding that to a Single gives the decimal's own Single unless
-// it lies next to a midpoint. Everything else goes the thorough way.
-bool parseSingle(const char* first, const char* last, float& value) {
-    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+// A plain decimal ("-12.5", "3", ".25") of at most 15 digits is an integer
+// below 2^53 over an exact power of ten: one IEEE division rounds it
+// correctly to a double. Nothing for any other text.
+std::optional<double> plainDecimal(const char* first, const char* last) {
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     constexpr int kMostDigits = 15;
     const char* p = first;
     const bool negative = p != last && *p == '-';
@@ -174,22 +174,38 @@ bool parseSingle(const char* first, const char* last, float& value) {
     bool point = false;
     for (; p != last; ++p) {
         if (*p >= '0' && *p <= '9') {
-            if (++digits > kMostDigits) return parseSingleThoroughly(first, last, value);
+            if (++digits > kMostDigits) return std::nullopt;
             mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
             decimals += point ? 1 : 0;
         } else if (*p == '.' && !point) {
             point = true;
         } else {
-            return parseSingleThoroughly(first, last, value);
+            return std::nullopt;
         }
     }
-    if (digits == 0) return parseSingleThoroughly(first, last, value);
-    double d = static_cast<double>(mantissa) / kPowersOfTen[decimals];
-    if (negative) d = -d;
-    const auto single = static_cast<float>(d);
-    if (std::isinf(single) || nearSingleMidpoint(d)) return parseSingleThoroughly(first, last, value);
+    if (digits == 0) return std::nullopt;
+    const double d = static_cast<double>(mantissa) / kPowersOfTen[decimals];
+    return negative ? -d : d;
+}
+
+// Rounding that double to a Single gives the decimal's own Single unless it
+// lies on a midpoint between two. Everything else goes the thorough way.
+bool parseSingle(const char* first, const char* last, float& value) {
+    const std::optional<double> d = plainDecimal(first, last);
+    if (!d) return parseSingleThoroughly(first, last, value);
+    const auto single = static_cast<float>(*d);
+    if (std::isinf(single) || nearSingleMidpoint(*d)) return parseSingleThoroughly(first, last, value);
     value = single;
     return true;
+}
+
+bool parseDouble(const char* first, const char* last, double& value) {
+    if (const std::optional<double> d = plainDecimal(first, last)) {
+        value = *d;
+        return true;
+    }
+    const auto r = std::from_chars(first, last, value);
+    return r.ec == std::errc{} && r.ptr == last;
 }
 
 void appendSeconds(std::string& out, double seconds) {

@@ -32,6 +32,8 @@ std::string singleText(float value);
 // value, the same refusals), by a short path for the plain decimals the
 // recorder writes. False when the text is not one number.
 bool parseSingle(const char* first, const char* last, float& value);
+// The same for a double (elapsed_s).
+bool parseDouble(const char* first, const char* last, double& value);
 
 // Three decimals: "12.340".
 void appendSeconds(std::string& out, double seconds);

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -148,6 +150,29 @@ TEST(CsvText, ParseSingleReadsAsFromCharsDoes) {
                              "999999999999999",
                              "9999999999999999"}) {
         same(text);
+    }
+}
+
+// elapsed_s the same way: what std::from_chars reads, bit for bit.
+TEST(CsvText, ParseDoubleReadsAsFromCharsDoes) {
+    std::mt19937 random(13);
+    std::uniform_real_distribution<double> seconds(0, 4e6);
+    std::vector<std::string> texts = {"0.000", "1.300", "-0", ".5", "5.", "", "-", "1e3", "12a", "0.1234567890123456"};
+    for (int i = 0; i < 100000; ++i) {
+        std::string text;
+        record::appendSeconds(text, seconds(random));
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        double expected = -1;
+        const auto r = std::from_chars(text.data(), text.data() + text.size(), expected);
+        double value = -1;
+        ASSERT_EQ(record::parseDouble(text.data(), text.data() + text.size(), value),
+                  r.ec == std::errc{} && r.ptr == text.data() + text.size())
+            << text;
+        if (r.ec == std::errc{}) {
+            EXPECT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << text;
+        }
     }
 }
 
