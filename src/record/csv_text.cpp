@@ -164,26 +164,25 @@ bool nearSingleMidpoint(double d) {
 std::optional<double> plainDecimal(const char* first, const char* last) {
     static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    constexpr int kMostDigits = 15;
+    constexpr std::ptrdiff_t kMostDigits = 15;
     const char* p = first;
     const bool negative = p != last && *p == '-';
     if (negative) ++p;
     uint64_t mantissa = 0;
-    int digits = 0;
-    int decimals = 0;
-    bool point = false;
-    for (; p != last; ++p) {
-        if (*p >= '0' && *p <= '9') {
-            if (++digits > kMostDigits) return std::nullopt;
+    const char* const whole = p;
+    for (; p != last && static_cast<unsigned>(*p - '0') <= 9; ++p)
+        mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+    const std::ptrdiff_t wholeDigits = p - whole;
+    std::ptrdiff_t decimals = 0;
+    if (p != last && *p == '.') {
+        const char* const fraction = ++p;
+        for (; p != last && static_cast<unsigned>(*p - '0') <= 9; ++p) {
             mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
-            decimals += point ? 1 : 0;
-        } else if (*p == '.' && !point) {
-            point = true;
-        } else {
-            return std::nullopt;
         }
+        decimals = p - fraction;
     }
-    if (digits == 0) return std::nullopt;
+    // Another character, no digit, or more digits than a double holds exactly.
+    if (p != last || wholeDigits + decimals == 0 || wholeDigits + decimals > kMostDigits) return std::nullopt;
     const double d = static_cast<double>(mantissa) / kPowersOfTen[decimals];
     return negative ? -d : d;
 }
