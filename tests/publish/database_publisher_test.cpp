@@ -18,6 +18,7 @@
 #include <map>
 #include <thread>
 
+#include "event_loop.h"
 #include "http_get.h"
 #include "measure/limits.h"
 #include "record/cycle.h"
@@ -70,10 +71,7 @@ Points exported(const publishtest::TimeSeriesDatabase& db) {
 }
 
 TEST(DatabasePublisher, TheDatabaseHoldsWhatWasPublishedEvenWhenItCameUpLate) {
-    int argc = 1;
-    char name[] = "tests_publish";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
+    publishtest::EventLoop loop;
     publishtest::TimeSeriesDatabase db;  // not up yet
     std::string error;
     const auto target = publish::parseDatabaseUrl(db.url("/write"), error);
@@ -129,10 +127,7 @@ publish::DatabaseSettings settingsFor(const std::string& url) {
 // what goes has gone, a line too large or not taken dropped alone, and
 // counted, cycles and alarm events apart.
 TEST(DatabasePublisher, ARefusedBatchLosesOnlyTheLinesRefused) {
-    int argc = 1;
-    char name[] = "tests_publish";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
+    publishtest::EventLoop loop;
     publish::AlarmMessage fine;
     fine.name = "rail low";
     fine.circuit = 6;
@@ -198,10 +193,7 @@ TEST(DatabasePublisher, ARefusedBatchLosesOnlyTheLinesRefused) {
 // A database that takes the connection and never answers: a timeout, said
 // once as such and with no word of Qt's own, and the cycles wait for it.
 TEST(DatabasePublisher, AHungDatabaseIsATimeoutAndGetsTheQueueOnceItAnswers) {
-    int argc = 1;
-    char name[] = "tests_publish";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
+    publishtest::EventLoop loop;
     publishtest::TimeSeriesDatabase db;
     db.start();
     db.pause();

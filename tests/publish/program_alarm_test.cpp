@@ -20,6 +20,7 @@
 #include <map>
 #include <thread>
 
+#include "event_loop.h"
 #include "http_get.h"
 #include "program_run.h"
 #include "record/csv_reader.h"
@@ -96,10 +97,7 @@ std::map<int64_t, double> storedAlarm(const publishtest::TimeSeriesDatabase& db,
 }
 
 TEST(ProgramAlarms, FiredAndClearedArriveOnTheAlarmTopicAndInTheDatabaseAsRecorded) {
-    int argc = 1;
-    char name[] = "tests_publish";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
+    publishtest::EventLoop loop;
     publishtest::Broker broker;
     broker.start();
     publishtest::TimeSeriesDatabase db;

@@ -16,6 +16,7 @@
 #include <set>
 #include <thread>
 
+#include "event_loop.h"
 #include "http_get.h"
 #include "program_run.h"
 #include "publish/mqtt_publisher.h"
@@ -182,10 +183,7 @@ TEST(ProgramPublish, AVanishedLoggerIsOfflineByItsLastWill) {
 }
 
 TEST(ProgramPublish, AfterATenSecondRunTheDatabaseHoldsTheRecordedValues) {
-    int argc = 1;
-    char name[] = "tests_publish";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
+    publishtest::EventLoop loop;
     publishtest::TimeSeriesDatabase db;
     db.start();
     ProgramRun run;
