@@ -109,7 +109,8 @@ int runReport(const core::CommandLine& options) {
     const lookback::Recording& recording = reader.recording();
     const std::optional<lookback::RowRange> range = lookback::rowsBetween(recording, from, to);
     if (!range) {
-        printProblem(joinedNames(recording) + ": no row lies in the range given");
+        printProblem(joinedNames(recording) +
+                     (recording.rows() == 0 ? ": holds no row yet" : ": no row lies in the range given"));
         return kUsageError;
     }
     const record::Statistics statistics = lookback::statisticsOver(recording, range->first, range->last);

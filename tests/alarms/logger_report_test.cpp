@@ -199,6 +199,15 @@ TEST(LoggerReport, ABrokenRecordingIsOneLineAndStatusTwo) {
     EXPECT_EQ(report.err(), "currentsense-logger: " + report.file("bad.csv") +
                                 ":4: column 39: 5 fields where the columns ask for 4\n");
     EXPECT_EQ(report.out(), "");
+
+    // A recording that has its header but no row yet says so.
+    ProgramRun empty;
+    empty.setProgram(kLogger);
+    std::ofstream(empty.file("empty.csv"))
+        << "# currentsense 0.1.0\n# started: 2026-12-13T11:40:01.423Z\ntime_utc,elapsed_s,I1_A,V1_V\n";
+    empty.start({"--report", empty.file("empty.csv")});
+    EXPECT_EQ(empty.wait(), 2);
+    EXPECT_EQ(empty.err(), "currentsense-logger: " + empty.file("empty.csv") + ": holds no row yet\n");
 }
 
 }  // namespace
