@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Reads a metrics text from standard input with the Prometheus client's own
+"""Reads the metrics text of the file named first with the Prometheus client's own
 parser and prints what it understood: "family NAME TYPE" per family, then
 "sample NAME{label=value,...} VALUE" per sample, labels sorted. A text the
 parser refuses ends with status 1 and the parser's complaint."""
@@ -9,7 +9,7 @@ from prometheus_client.parser import text_string_to_metric_families
 
 
 def main():
-    text = sys.stdin.read()
+    text = open(sys.argv[1], encoding="utf-8").read()
     try:
         families = list(text_string_to_metric_families(text))
     except Exception as error:  # the parser raises ValueError and others alike
