@@ -13,9 +13,12 @@ HttpClient::HttpClient(qintptr descriptor, const Router& router, const ServerLim
     connect(&socket_, &QTcpSocket::bytesWritten, this, &HttpClient::flush);
     connect(&socket_, &QTcpSocket::disconnected, this, &HttpClient::close);
     connect(&socket_, &QTcpSocket::errorOccurred, this, &HttpClient::close);
+    // Bounds the time to send a request head, and then the time to take an
+    // answer: a client that does neither holds no place for long.
     idle_.setSingleShot(true);
     connect(&idle_, &QTimer::timeout, this, [this] {
-        if (!answered_) close();
+        socket_.abort();
+        close();
     });
     idle_.start(limits_.idle);
 }
@@ -52,7 +55,6 @@ void HttpClient::refuse(int status, const std::string& text) { answer(textRespon
 
 void HttpClient::answer(const Response& response, bool withBody) {
     answered_ = true;
-    idle_.stop();
     head_.clear();
     head_.shrink_to_fit();
     socket_.write(responseHead(response, response.body.size()).c_str());
@@ -61,8 +63,11 @@ void HttpClient::answer(const Response& response, bool withBody) {
         eventStream_ = true;
         const int size = limits_.streamSendBuffer;
         ::setsockopt(static_cast<int>(socket_.socketDescriptor()), SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+        // A stream's reader is watched by its backlog instead.
+        idle_.stop();
         return;
     }
+    idle_.start(limits_.idle);
     socket_.disconnectFromHost();
 }
 

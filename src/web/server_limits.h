@@ -12,7 +12,8 @@ struct ServerLimits {
     int clients = 16;
     // A request head longer than this is answered 431.
     std::size_t headBytes = 8 * 1024;
-    // A client that has not sent its whole head by then is closed.
+    // A client that has not sent its whole head by then, or not taken its
+    // answer by then after, is closed.
     std::chrono::milliseconds idle{10000};
     // Events an event stream may have waiting before it counts as stalled.
     std::size_t backlogEvents = 64;

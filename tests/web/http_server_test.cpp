@@ -20,6 +20,7 @@ using std::chrono::milliseconds;
 
 web::Response route(const std::string& path) {
     if (path == "/") return web::textResponse(200, "hello");
+    if (path == "/large") return web::textResponse(200, std::string(8 << 20, 'x'));
     if (path == "/events") {
         web::Response stream;
         stream.contentType = "text/event-stream";
@@ -58,6 +59,12 @@ public:
     void broadcast(const std::string& event) {
         QMetaObject::invokeMethod(
             server_, [this, event] { server_->broadcast(event); }, Qt::BlockingQueuedConnection);
+    }
+    int clientCount() {
+        int count = 0;
+        QMetaObject::invokeMethod(
+            server_, [&] { count = server_->clientCount(); }, Qt::BlockingQueuedConnection);
+        return count;
     }
     uint64_t streamsDropped() {
         uint64_t dropped = 0;
@@ -149,7 +156,7 @@ TEST(HttpServer, TurnsAwayTheSeventeenthClientAndTakesOneWhenAPlaceIsFree) {
     EXPECT_TRUE(served);
 }
 
-TEST(HttpServer, ClosesAClientThatDoesNotFinishItsHeadInTime) {
+TEST(HttpServer, ClosesAClientThatDoesNotFinishItsHeadOrTakeItsAnswerInTime) {
     web::ServerLimits limits;
     limits.idle = milliseconds(150);
     ServerThread server(limits);
@@ -159,6 +166,13 @@ TEST(HttpServer, ClosesAClientThatDoesNotFinishItsHeadInTime) {
     EXPECT_FALSE(slow.closedWithin(milliseconds(50)));
     EXPECT_TRUE(slow.closedWithin(milliseconds(2000)));
     EXPECT_EQ(slow.received(), "");
+    // An answer far larger than the socket buffers, never read.
+    RawClient stalled(server.port(), 4096);
+    stalled.send("GET /large HTTP/1.1\r\n\r\n");
+    QThread::msleep(50);
+    EXPECT_EQ(server.clientCount(), 1);
+    for (int i = 0; i < 200 && server.clientCount() > 0; ++i) QThread::msleep(10);
+    EXPECT_EQ(server.clientCount(), 0);
 }
 
 TEST(HttpServer, DropsAStalledEventReaderWhileAnotherGetsEveryEvent) {
