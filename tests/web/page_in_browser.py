@@ -75,7 +75,7 @@ class Browser:
     def __init__(self, profile):
         argv = ["/usr/bin/chromium", "--headless=new", "--disable-gpu", "--no-first-run",
                 "--no-default-browser-check", "--remote-debugging-port=0", "--remote-allow-origins=*",
-                f"--user-data-dir={profile}", "--window-size=1100,520", "about:blank"]
+                f"--user-data-dir={profile}", "--window-size=1100,700", "about:blank"]
         if os.geteuid() == 0:
             argv.insert(1, "--no-sandbox")
         self.process = start(argv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
