@@ -21,10 +21,13 @@
 #include <sstream>
 #include <thread>
 
+#include "core/panel_state.h"
 #include "measure/circuits.h"
 #include "program_run.h"
 #include "raw_client.h"
 #include "real_clients.h"
+#include "record/calibration.h"
+#include "record/calibration_file.h"
 #include "record/csv_text.h"
 #include "server_process.h"
 
@@ -234,14 +237,40 @@ void expectReadoutsOfTheRow(const QJsonObject& shown, const Rows& rows) {
     EXPECT_EQ(circuits, (std::set<int>{1, 3, 6})) << time;
 }
 
+// Which band colours the page showed, over all its readouts.
+std::set<std::string> coloursShown(const QJsonArray& shown) {
+    std::set<std::string> colours;
+    for (const QJsonValue state : shown) {
+        for (const QJsonValue c : state.toObject()["circuits"].toArray()) {
+            colours.insert(c.toObject()["currentColour"].toString().toStdString());
+            colours.insert(c.toObject()["voltageColour"].toString().toStdString());
+        }
+    }
+    return colours;
+}
+
+// The simulated board's values moved into every band: circuit 1's current
+// beyond a Single (OVER, red), circuit 3's voltage yellow, circuit 6's red.
+std::string calibrationInEveryBand(const ProgramRun& run) {
+    core::PanelState panel;
+    core::LoadDefaultCal(panel);
+    record::Calibration calibration = record::Calibration::fromPanel(panel);
+    calibration.currentFactor[0] = 3e38f;
+    calibration.voltageOffset[2] = 33.0f;
+    calibration.voltageOffset[5] = 10.0f;
+    std::ofstream(run.file("bands.json")) << record::calibrationJson(calibration);
+    return run.file("bands.json");
+}
+
 TEST(LivePage, ShowsTheRecordedReadoutsUpdatesAndComesBackAfterARestart) {
     ProgramRun run;
     const int port = freePort();
+    const std::string calibration = calibrationInEveryBand(run);
     // One run of the browser across two of the program: some 10 s.
     const ToolRun page =
         runTool({debianPython(), kScripts + "/page_in_browser.py", std::to_string(port), CS_WEB_SCREENSHOT, CS_PROGRAM,
-                 "--headless", "--simulate", "--circuits", "1,3,6", "--gain", "10", "--record", run.file("run{n}.csv"),
-                 "--duration", "60", "--http", address(port)},
+                 "--headless", "--simulate", "--circuits", "1,3,6", "--gain", "10", "--calibration", calibration,
+                 "--record", run.file("run{n}.csv"), "--duration", "60", "--http", address(port)},
                 120);
     ASSERT_EQ(page.status, 0) << page.output;
     const std::size_t start = page.output.rfind("\n{");
@@ -255,8 +284,11 @@ TEST(LivePage, ShowsTheRecordedReadoutsUpdatesAndComesBackAfterARestart) {
     expectReadoutsOfTheRow(shown[0].toObject(), first);
     expectReadoutsOfTheRow(shown[1].toObject(), first);
     EXPECT_GT(shown[1].toObject()["cycle"].toString(), shown[0].toObject()["cycle"].toString());
-    EXPECT_NE(shown[1].toObject()["circuits"].toArray()[0].toObject()["sparkline"].toString(), "");
+    EXPECT_NE(shown[1].toObject()["circuits"].toArray()[1].toObject()["sparkline"].toString(), "");
     expectReadoutsOfTheRow(shown[2].toObject(), rowsOf(run.file("run2.csv")));
+    EXPECT_EQ(coloursShown(shown), (std::set<std::string>{cssColour(measure::kGreen), cssColour(measure::kYellow),
+                                                          cssColour(measure::kRed)}));
+    EXPECT_EQ(shown[0].toObject()["circuits"].toArray()[0].toObject()["current"].toString(), " OVER  A");
 }
 
 }  // namespace
