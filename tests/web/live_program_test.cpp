@@ -83,10 +83,14 @@ TEST(LiveProgram, AScraperEachSecondStoresTheRowsOfTheRunAndTheParserReadsTheTex
                                           << "scrape_configs:\n  - job_name: currentsense\n"
                                           << "    honor_timestamps: true\n"
                                           << "    static_configs:\n      - targets: ['" << address(port) << "']\n";
+    // One rule that fires at the first cycle, one that never does.
+    std::ofstream(run.file("rules.json"))
+        << R"({"version": 1, "rules": [{"name": "always", "circuit": 1, "quantity": "current", "above": -100},)"
+        << R"({"name": "never", "circuit": 4, "quantity": "voltage", "above": 1000}]})";
     publishtest::TimeSeriesDatabase db({"-promscrape.config", run.file("scrape.yml")});
     db.start();
-    run.start({"--headless", "--simulate", "--circuits", "1,4", "--record", run.file("run.csv"), "--duration", "7",
-               "--http", address(port)});
+    run.start({"--headless", "--simulate", "--circuits", "1,4", "--record", run.file("run.csv"), "--alarms",
+               run.file("rules.json"), "--duration", "7", "--http", address(port)});
     ASSERT_TRUE(listening(port, seconds(20))) << run.err();
 
     std::string text;
@@ -104,6 +108,8 @@ TEST(LiveProgram, AScraperEachSecondStoresTheRowsOfTheRunAndTheParserReadsTheTex
           "family currentsense_missed counter", "family currentsense_recording_rows counter",
           "family currentsense_alarm_active gauge", "sample currentsense_state{board=sim,state=acquiring} 1.0",
           "sample currentsense_info{board=sim,link=simulated,version=",
+          "sample currentsense_alarm_active{board=sim,circuit=1,rule=always} 1.0",
+          "sample currentsense_alarm_active{board=sim,circuit=4,rule=never} 0.0",
           "sample currentsense_current_amperes{"
           "board=sim,circuit=4,device=QZB592XRWNP6} "}) {
         EXPECT_NE(parsed.output.find(line), std::string::npos) << line << "\n" << parsed.output;
