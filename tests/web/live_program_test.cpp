@@ -212,6 +212,22 @@ TEST(LiveProgram, ABadAddressOrAPortInUseIsOneLineAndStatusTwo) {
     ::close(holder);
 }
 
+TEST(LiveProgram, TheWindowProgramServesThePageOfItsBoardToo) {
+    ProgramRun run;
+    const int port = freePort();
+    run.start({"--simulate", "--http", address(port), "-platform", "offscreen"});
+    ASSERT_TRUE(listening(port, seconds(20))) << run.err();
+    std::string status;
+    for (int i = 0; i < 100 && status.find("\"boardId\":\"QZA") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(milliseconds(50));
+        status = get(port, "/api/v1/status");
+    }
+    EXPECT_NE(status.find("\"state\":\"choosing\""), std::string::npos) << status;
+    EXPECT_NE(get(port, "/").find("<script src=\"/page.js\""), std::string::npos);
+    EXPECT_NE(get(port, "/page.js").find("new EventSource(\"/events\")"), std::string::npos);
+    EXPECT_NE(get(port, "/api/v1/cycle").find("\"utcMs\":null"), std::string::npos);
+}
+
 std::string cssColour(uint32_t bgr) {
     return "rgb(" + std::to_string(bgr & 0xFFU) + ", " + std::to_string((bgr >> 8) & 0xFFU) + ", " +
            std::to_string((bgr >> 16) & 0xFFU) + ")";
