@@ -94,6 +94,7 @@ void LiveEndpoint::alarmChanged(const AlarmChange& change) {
         if (alarm.name == change.name && alarm.circuit == change.circuit) alarm.active = change.fired;
     }
     server_.broadcast(streamEvent(alarmJson(change)));
+    sendStatus();
 }
 
 BoardSnapshot LiveEndpoint::snapshot() const {
@@ -116,8 +117,7 @@ BoardSnapshot LiveEndpoint::snapshot() const {
 void LiveEndpoint::sendCycle() {
     cycleDue_ = false;
     if (server_.clientCount() == 0) return;
-    const BoardSnapshot now = snapshot();
-    server_.broadcast(streamEvent(cycleJson(now)) + streamEvent(statusJson(now)));
+    server_.broadcast(streamEvent(cycleJson(snapshot())));
 }
 
 void LiveEndpoint::sendStatus() {

@@ -27,13 +27,16 @@ QJsonObject readoutObject(const ReadoutView& view, float value, bool missing) {
                        {"missing", missing}};
 }
 
-QJsonObject circuitObject(int circuit, const record::Load& load) {
+QJsonObject circuitObject(int circuit, const record::Load& load,
+                          const std::optional<record::CircuitStatistics>& figures) {
     const measure::Circuit& table = measure::kCircuits[circuit - 1];
     return QJsonObject{{"circuit", circuit},
                        {"device", table.device},
                        {"caption", table.checkCaption},
                        {"current", readoutObject(currentView(circuit, load), load.current, load.currentMissing)},
-                       {"voltage", readoutObject(voltageView(circuit, load), load.voltage, load.voltageMissing)}};
+                       {"voltage", readoutObject(voltageView(circuit, load), load.voltage, load.voltageMissing)},
+                       {"chargeAh", figures ? finiteOrNull(figures->chargeAh) : QJsonValue()},
+                       {"energyWh", figures ? finiteOrNull(figures->energyWh) : QJsonValue()}};
 }
 
 }  // namespace
@@ -50,7 +53,7 @@ std::string cycleJson(const BoardSnapshot& snapshot) {
         json["utc"] = qs(record::utcText(utcMs));
         json["run"] = static_cast<double>(cycle.run);
         for (int n = 1; n <= measure::kCircuitCount; ++n) {
-            if (cycle.isChosen(n)) circuits.append(circuitObject(n, cycle.load(n)));
+            if (cycle.isChosen(n)) circuits.append(circuitObject(n, cycle.load(n), snapshot.statistics[n - 1]));
         }
     }
     json["circuits"] = circuits;

@@ -12,9 +12,10 @@ namespace web {
 
 // {"type":"cycle","utcMs":...,"utc":"...","run":1,"circuits":[{"circuit":1,
 // "device":"...","caption":"...","current":{"value":1.5,"text":" 1.500  A",
-// "colour":"#00ff00","band":"green","missing":false},"voltage":{...}}]};
-// "utcMs" null and no circuits before the first cycle. A value beyond the
-// range of a Single is null, its text says OVER.
+// "colour":"#00ff00","band":"green","missing":false},"voltage":{...},
+// "chargeAh":...,"energyWh":...}]}; "utcMs" null and no circuits before the
+// first cycle. A value beyond the range of a Single is null, its text says
+// OVER; the run's charge and energy so far are null where it has none.
 std::string cycleJson(const BoardSnapshot& snapshot);
 
 // {"type":"status","board":...,"boardId":...,"link":...,"version":...,

@@ -62,6 +62,12 @@ function remember(circuit, utcMs, amperes) {
   while (points.length && points[0][0] < utcMs - RECENT_MS) points.shift();
 }
 
+// The run's charge and energy so far.
+function showFigures(row, figures) {
+  row.querySelector(".charge").textContent = figures.chargeAh === null ? "" : figures.chargeAh.toFixed(6) + " Ah";
+  row.querySelector(".energy").textContent = figures.energyWh === null ? "" : figures.energyWh.toFixed(6) + " Wh";
+}
+
 function showCycle(cycle) {
   byId("no-cycle").hidden = cycle.utcMs !== null;
   byId("cycle-time").textContent = cycle.utc ? "last cycle " + cycle.utc : "";
@@ -72,6 +78,7 @@ function showCycle(cycle) {
     row.querySelector(".caption").textContent = c.caption;
     showReadout(row.querySelector(".current"), c.current);
     showReadout(row.querySelector(".voltage"), c.voltage);
+    showFigures(row, c);
     if (c.current.value !== null && !c.current.missing) remember(c.circuit, cycle.utcMs, c.current.value);
     drawSparkline(c.circuit);
   }
@@ -87,9 +94,7 @@ function showStatus(status) {
   byId("version").textContent = "currentsense " + status.version;
   for (const c of status.circuits) {
     const row = byId("circuit-" + c.circuit);
-    if (!row) continue;
-    row.querySelector(".charge").textContent = c.chargeAh === null ? "" : c.chargeAh.toFixed(6) + " Ah";
-    row.querySelector(".energy").textContent = c.energyWh === null ? "" : c.energyWh.toFixed(6) + " Wh";
+    if (row) showFigures(row, c);
   }
   const list = byId("alarms");
   list.replaceChildren();
