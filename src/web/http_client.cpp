@@ -36,7 +36,8 @@ void HttpClient::readHead() {
     head_ += socket_.read(room).toStdString();
     const std::size_t end = headEnd(head_);
     if (end == std::string::npos || end > limits_.headBytes) {
-        if (head_.size() > limits_.headBytes) refuse(431, "request head larger than 8 KiB");
+        if (head_.size() > limits_.headBytes)
+            refuse(431, "request head larger than " + std::to_string(limits_.headBytes) + " bytes");
         return;
     }
     const std::optional<RequestHead> request = parseRequestHead(std::string_view(head_).substr(0, end));
