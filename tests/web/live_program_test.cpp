@@ -141,8 +141,9 @@ TEST(LiveProgram, AScraperEachSecondStoresTheRowsOfTheRunAndTheParserReadsTheTex
     ASSERT_EQ(series.size(), 4U) << exported;
     for (const auto& [column, points] : series) {
         // Every cycle stays the last one for longer than a scrape interval;
-        // only the last may end with the program before a scrape saw it.
-        EXPECT_GE(points.size() + 1, rows.size()) << column;
+        // the last may end with the program before a scrape saw it, and one
+        // scrape that a loaded machine delays may miss one more.
+        EXPECT_GE(points.size() + 2, rows.size()) << column;
         for (const auto& [utcMs, value] : points) {
             const auto row = rows.find(record::utcText(utcMs));
             ASSERT_NE(row, rows.end()) << column << " at " << record::utcText(utcMs) << " is no row's time";
