@@ -17,6 +17,7 @@ packages=(
   libmosquitto-dev
   mosquitto mosquitto-clients victoria-metrics
   python3 python3-pyvisa python3-pyvisa-py lxi-tools
+  chromium python3-websocket python3-prometheus-client
 )
 
 # What scripts/package.sh needs on top: file, with which CPack computes

@@ -22,6 +22,7 @@
 #include "panel/fonts.h"
 #include "publish/publishers.h"
 #include "remote/remote_control.h"
+#include "web/live_endpoint.h"
 
 namespace {
 
@@ -63,6 +64,14 @@ int runWindow(int argc, char** argv, const core::CommandLine& options,
         if (alarmOptions) program.armAlarms(std::move(*alarmOptions), options.alarmsPath);
         QObject::connect(&program, &app::WindowProgram::alarmEventAdded, &program,
                          [&publishers](const alarms::Event& event) { headless::publishAlarm(*publishers, event); });
+        std::unique_ptr<web::LiveEndpoint> livePage;
+        if (!headless::startHttp(options, publishing.tags.board, acquisition, program.session(), program.alarms(),
+                                 livePage))
+            return kUsageError;
+        if (livePage) {
+            QObject::connect(&program, &app::WindowProgram::alarmEventAdded, livePage.get(),
+                             [&livePage](const alarms::Event& event) { headless::showAlarm(*livePage, event); });
+        }
         QObject::connect(&program, &app::WindowProgram::finished, &app, &QApplication::quit, Qt::QueuedConnection);
         program.start();
         status = app.exec();

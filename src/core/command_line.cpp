@@ -93,6 +93,8 @@ const OwnOption kOwnOptions[] = {
      [](CommandLine&, const std::string&) { return refuseSecret("--influx-token", "CURRENTSENSE_INFLUX_TOKEN"); }},
     {"--remote", "[HOST:]PORT, e.g. 5025",
      [](CommandLine& r, const std::string& v) { return takeValueOnce(r.remote, "--remote", v); }},
+    {"--http", "[HOST:]PORT, e.g. 9121",
+     [](CommandLine& r, const std::string& v) { return takeValueOnce(r.http, "--http", v); }},
     {"--report", "a recording (one or more files)",
      [](CommandLine& r, const std::string& v) {
          if (!r.reportFiles.empty()) return std::string("give --report once");
@@ -136,7 +138,7 @@ bool hasRunOptions(const CommandLine& c) {
     return c.backend != Backend::Usb || !c.board.empty() || c.list || !c.recordPath.empty() ||
            !c.calibrationPath.empty() || c.trends || !c.alarmsPath.empty() || !c.circuits.empty() ||
            !c.duration.empty() || !c.gain.empty() || c.overwrite || !c.rotate.empty() || !c.minFree.empty() ||
-           !c.mqttUrl.empty() || !c.influxUrl.empty() || !c.remote.empty() || c.headless;
+           !c.mqttUrl.empty() || !c.influxUrl.empty() || !c.remote.empty() || !c.http.empty() || c.headless;
 }
 
 // A report reads files and prints, --open shows them: nothing of a run goes
@@ -351,7 +353,7 @@ std::string windowSynopsis(const std::string& name) {
     text += "           [--trends] [--alarms FILE [--pre N] [--post N]]\n";
     text += "           [--rotate 1h|1d|100MB] [--min-free SIZE]\n";
     text += "           [--remote [HOST:]PORT [--remote-dir DIR] [--remote-idle D]]\n";
-    text += "           [Qt options]\n";
+    text += "           [--http [HOST:]PORT] [Qt options]\n";
     text += "       " + name + " --open FILE... [--compare FILE...] [Qt options]\n";
     text += "       " + name + " --headless --circuits LIST --record FILE [--duration D]\n";
     text += "           [--gain G] [--calibration FILE] [--overwrite] [--simulate | --port PATH]\n";
@@ -368,6 +370,7 @@ std::string loggerSynopsis(const std::string& name) {
     text += "           [--alarms FILE [--pre N] [--post N] [--fail-on-alarm]]\n";
     text += "           [--rotate 1h|1d|100MB] [--min-free SIZE]\n";
     text += "           [--remote [HOST:]PORT [--remote-dir DIR] [--remote-idle D]]\n";
+    text += "           [--http [HOST:]PORT]\n";
     text += "       " + name + " --list\n";
     text += "       " + name + " --report FILE... [--from T] [--to T] [--json]\n";
     return text +
@@ -481,6 +484,15 @@ const char* const kRemoteSection =
     "                      the 8 places for ever\n"
     "\n";
 
+const char* const kHttpSection =
+    "Live page and metrics (window and headless logger):\n"
+    "  --http [HOST:]PORT  serve a live page of the readouts on / and Prometheus\n"
+    "                      metrics on /metrics over HTTP on PORT; HOST is\n"
+    "                      127.0.0.1 unless given. Any other address lets anyone\n"
+    "                      who can reach this machine watch the board. Read-only.\n"
+    "                      A port in use: status 2.\n"
+    "\n";
+
 const char* const kHelpLines =
     "  -h, --help          this text\n"
     "  --version           the program's version\n"
@@ -509,10 +521,10 @@ const char* const kUdevNotes =
 std::string usageText(const std::string& programName, UsageOf program) {
     if (program == UsageOf::LoggerProgram) {
         return loggerSynopsis(programName) + kLinkSection + "\nLogging:\n" + kLoggerOptions + kReportSection +
-               kPublishingSection + kRemoteSection + kHelpLines + kUdevNotes;
+               kPublishingSection + kRemoteSection + kHttpSection + kHelpLines + kUdevNotes;
     }
     return windowSynopsis(programName) + kLinkSection + kWindowSection + kHeadlessOption + kLoggerOptions +
-           kPublishingSection + kRemoteSection + kHelpLines + kWindowNotes + kUdevNotes;
+           kPublishingSection + kRemoteSection + kHttpSection + kHelpLines + kWindowNotes + kUdevNotes;
 }
 
 std::string linkText(const CommandLine& options) {

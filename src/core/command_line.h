@@ -27,6 +27,7 @@ struct CommandLine {
     std::string remote;           // [HOST:]PORT of the remote control, as typed
     std::string remoteDir;        // the folder remote file names are relative to
     std::string remoteIdle;       // how long a silent remote client is kept
+    std::string http;             // [HOST:]PORT of the live page and /metrics, as typed
     std::string rotate;           // "1h", "1d", "100MB"
     std::string minFree;          // "200MB"
 

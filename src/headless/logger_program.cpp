@@ -23,6 +23,7 @@
 #include "measure/circuits.h"
 #include "publish/publishers.h"
 #include "remote/remote_control.h"
+#include "web/live_endpoint.h"
 
 namespace headless {
 namespace {
@@ -53,6 +54,13 @@ int runLogger(int argc, char** argv, const core::CommandLine& options, Startup s
     }
     std::unique_ptr<remote::RemoteControl> remoteControl;
     if (!startRemote(options, acquisition, logger.session(), remoteControl)) return kUsageError;
+    std::unique_ptr<web::LiveEndpoint> livePage;
+    if (!startHttp(options, startup.publishing.tags.board, acquisition, logger.session(), logger.alarms(), livePage))
+        return kUsageError;
+    if (livePage && logger.alarms()) {
+        QObject::connect(logger.alarms(), &alarms::Monitor::eventAdded, livePage.get(),
+                         [&livePage](const alarms::Event& event) { showAlarm(*livePage, event); });
+    }
     const ExitStatus status = logger.run(stops);
     // The queued cycles go out and the status says offline before the end.
     stopPublishers(*publishers);

@@ -5,6 +5,7 @@
 
 #include "acquire/acquisition.h"
 #include "alarms/event.h"
+#include "alarms/monitor.h"
 #include "headless/headless_options.h"
 #include "headless/logger.h"
 #include "headless/problem_line.h"
@@ -15,9 +16,11 @@
 #include "link/sim/simulated_driver.h"
 #include "publish/publishers.h"
 #include "record/calibration_file.h"
+#include "remote/listen_address.h"
 #include "remote/remote_control.h"
 #include "remote/server.h"
 #include "version.h"
+#include "web/live_endpoint.h"
 
 namespace headless {
 namespace {
@@ -165,6 +168,36 @@ bool startRemote(const core::CommandLine& options, acquire::Acquisition& acquisi
     }
     if (!warning.empty()) printProblem(warning);
     return true;
+}
+
+bool startHttp(const core::CommandLine& options, const std::string& board, acquire::Acquisition& acquisition,
+               const record::Session& session, const alarms::Monitor* alarms,
+               std::unique_ptr<web::LiveEndpoint>& endpoint) {
+    if (options.http.empty()) return true;
+    std::string error;
+    const std::optional<remote::ListenAddress> address = remote::parseListenAddress(options.http, error, "--http");
+    if (!address) {
+        printProblem(error);
+        return false;
+    }
+    endpoint = std::make_unique<web::LiveEndpoint>(
+        acquisition, session, web::EndpointInfo{board, core::linkText(options), CURRENTSENSE_VERSION});
+    if (alarms) {
+        for (const alarms::Rule& rule : alarms->rules().rules()) endpoint->addAlarmRule(rule.name, rule.circuit);
+    }
+    if (!endpoint->listen(QHostAddress(QString::fromStdString(address->host)), address->port, error)) {
+        printProblem(error);
+        endpoint.reset();
+        return false;
+    }
+    if (!address->loopback) printProblem(remote::exposureWarning(*address, "the live page", "watch the board"));
+    return true;
+}
+
+void showAlarm(web::LiveEndpoint& endpoint, const alarms::Event& event) {
+    if (event.kind == alarms::Event::Kind::Note) return;
+    endpoint.alarmChanged({event.name, event.circuit, event.quantity, event.kind == alarms::Event::Kind::Fired,
+                           event.utcMs, event.value});
 }
 
 }  // namespace headless

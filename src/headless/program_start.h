@@ -18,7 +18,8 @@
 
 namespace alarms {
 struct Event;
-}
+class Monitor;
+}  // namespace alarms
 namespace acquire {
 class Acquisition;
 }
@@ -30,6 +31,9 @@ class Session;
 }
 namespace remote {
 class RemoteControl;
+}
+namespace web {
+class LiveEndpoint;
 }
 
 namespace headless {
@@ -79,5 +83,15 @@ void publishAlarm(publish::Publishers& publishers, const alarms::Event& event);
 // it; false (the line printed) when it cannot listen.
 bool startRemote(const core::CommandLine& options, acquire::Acquisition& acquisition, record::Session& session,
                  std::unique_ptr<remote::RemoteControl>& control);
+
+// The live page and /metrics next to the run and its session, when --http
+// asks for them, showing the rules of `alarms` (may be null); false (the
+// line printed) when the address is no address or cannot be taken.
+bool startHttp(const core::CommandLine& options, const std::string& board, acquire::Acquisition& acquisition,
+               const record::Session& session, const alarms::Monitor* alarms,
+               std::unique_ptr<web::LiveEndpoint>& endpoint);
+
+// An alarm that fired or cleared, to the live page and /metrics.
+void showAlarm(web::LiveEndpoint& endpoint, const alarms::Event& event);
 
 }  // namespace headless

@@ -21,7 +21,8 @@ std::string ListenAddress::text() const {
     return (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
 }
 
-std::optional<ListenAddress> parseListenAddress(const std::string& text, std::string& error) {
+std::optional<ListenAddress> parseListenAddress(const std::string& text, std::string& error,
+                                                const std::string& option) {
     ListenAddress address;
     std::string portText = text;
     const std::size_t colon = text.rfind(':');
@@ -31,7 +32,7 @@ std::optional<ListenAddress> parseListenAddress(const std::string& text, std::st
         if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
         QHostAddress parsed;
         if (host.empty() || !parsed.setAddress(QString::fromStdString(host))) {
-            error = "--remote: '" + text + "' is no [HOST:]PORT with HOST an IP address";
+            error = option + ": '" + text + "' is no [HOST:]PORT with HOST an IP address";
             return std::nullopt;
         }
         address.host = parsed.toString().toStdString();
@@ -46,8 +47,8 @@ std::optional<ListenAddress> parseListenAddress(const std::string& text, std::st
     return address;
 }
 
-std::string exposureWarning(const ListenAddress& address) {
-    return "remote control listens on " + address.text() + ": anyone who can reach this machine can drive the board";
+std::string exposureWarning(const ListenAddress& address, const std::string& listener, const std::string& can) {
+    return listener + " listens on " + address.text() + ": anyone who can reach this machine can " + can;
 }
 
 }  // namespace remote

@@ -166,10 +166,20 @@ void Broker::start() {
     if (!waitForPort(port_, std::chrono::seconds(5))) throw std::runtime_error("mosquitto did not listen:\n" + log());
 }
 
-TimeSeriesDatabase::TimeSeriesDatabase()
+namespace {
+
+std::vector<std::string> joined(std::vector<std::string> first, const std::vector<std::string>& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+}  // namespace
+
+TimeSeriesDatabase::TimeSeriesDatabase(const std::vector<std::string>& extraArgs)
     : port_(freePort()),
-      process_({"/usr/bin/victoria-metrics", "-httpListenAddr", "127.0.0.1:" + std::to_string(port_),
-                "-storageDataPath", folder_.file("data"), "-retentionPeriod", "100y"},
+      process_(joined({"/usr/bin/victoria-metrics", "-httpListenAddr", "127.0.0.1:" + std::to_string(port_),
+                       "-storageDataPath", folder_.file("data"), "-retentionPeriod", "100y"},
+                      extraArgs),
                folder_.file("victoria-metrics.log")) {}
 
 void TimeSeriesDatabase::start() {

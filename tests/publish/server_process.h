@@ -80,10 +80,13 @@ private:
     ServerProcess process_;
 };
 
-// A VictoriaMetrics single node on 127.0.0.1:port() storing into its folder.
+// A VictoriaMetrics single node on 127.0.0.1:port() storing into its folder,
+// with `extraArgs` after its own.
 class TimeSeriesDatabase {
 public:
-    TimeSeriesDatabase();
+    explicit TimeSeriesDatabase(const std::vector<std::string>& extraArgs = {});
+    // A file in its folder, for one it is to read (written before start()).
+    std::string file(const std::string& name) const { return folder_.file(name); }
     void start();
     void pause() { process_.pause(); }
     void resume() { process_.resume(); }
