@@ -297,6 +297,7 @@ TEST_F(Remote, ARemoteRecordingRotatesAndIsGuardedAsAnyOther) {
     complete(cycle(0b11, 1, 20));
     EXPECT_EQ(send("REC:STAT?"), "0");
     EXPECT_NE(stopped.find("kept free"), std::string::npos) << stopped;
+    instrument_.session().unwatchStops(&stopped);
 }
 
 // A recording that got no row leaves no empty file to block its name.
