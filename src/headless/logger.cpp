@@ -45,7 +45,9 @@ Logger::Logger(station::Station& station) : station_(station) {
     }
 }
 
+// The station outlives the logger: nothing of it may call back here.
 Logger::~Logger() {
+    if (alarms::Monitor* alarms = station_.alarms()) alarms->setStopHandler({});
     station_.session().unwatchStops(this);
     station_.acquisition().link().JoinWorker();
 }

@@ -52,6 +52,8 @@ public:
 
     // The steps of a run's start, in this order. The window's load handler
     // identifies and prepares the board itself and then takes the settings.
+    // Identifies the board and prepares the run's state for it; NoBoard with
+    // the reason when none answers.
     Result identify();
     // The calibration of the command line (after the defaults) and circuit
     // 3's gain.
