@@ -14,6 +14,7 @@
 
 #include "app/window_program.h"
 #include "bench_support.h"
+#include "station/station.h"
 #include "trends/redraw_throttle.h"
 #include "trends/trend_window.h"
 
@@ -51,7 +52,10 @@ void CpuPerCycle(benchmark::State& state) {
         ControllerLink link(driver);
         acquire::Acquisition acquisition(link);
         {
-            app::WindowProgram program(acquisition, record::RecordingInfo{"simulated"});
+            station::Options options;
+            options.linkText = "simulated";
+            station::Station runStation(acquisition, options);
+            app::WindowProgram program(runStation);
             program.start();
             for (int n = 1; n <= 6; ++n) panel::ui(program.form()).circuit(n).check->setChecked(true);
             program.form().Command_START_Click();

@@ -4,74 +4,48 @@
 // run here when it is not installed beside this program.
 
 #include <QApplication>
-#include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "acquire/acquisition.h"
-#include "alarms/alarm_options.h"
-#include "alarms/event.h"
 #include "app/recording_program.h"
 #include "app/window_program.h"
 #include "core/command_line.h"
-#include "headless/logger.h"
 #include "headless/logger_program.h"
 #include "headless/program_start.h"
 #include "headless/report.h"
 #include "link/controller_link.h"
 #include "panel/FormMain.h"
 #include "panel/fonts.h"
-#include "publish/publishers.h"
-#include "remote/remote_control.h"
-#include "web/live_endpoint.h"
+#include "station/station.h"
 
 namespace {
 
-using headless::kUsageError;
-using headless::makeDriver;
 using headless::printProblem;
-using headless::startPublishers;
-using headless::startRemote;
 
-int runWindow(int argc, char** argv, const core::CommandLine& options,
-              const std::optional<record::Calibration>& calibration, std::optional<alarms::AlarmOptions> alarmOptions,
-              const publish::PublishSettings& publishing) {
+int runWindow(int argc, char** argv, const core::CommandLine& line, station::Options options) {
     QApplication app(argc, argv);
     panel::registerFontSubstitutes();
-    boardlink::ControllerLink link(makeDriver(options));
+    boardlink::ControllerLink link(headless::makeDriver(line));
     acquire::Acquisition acquisition(link);
-    const std::unique_ptr<publish::Publishers> publishers = startPublishers(publishing, acquisition);
-    if (!publishers) return kUsageError;
+    station::Station station(acquisition, std::move(options));
+    if (!headless::openStation(station)) return headless::kUsageError;
+    constexpr station::Program kWindow = station::Program::Window;
 
     int status = 0;
     {
-        app::WindowProgram program(acquisition, record::RecordingInfo{core::linkText(options)});
-        program.nameBoard(publishing.tags.board, !options.board.empty());
-        std::unique_ptr<remote::RemoteControl> remoteControl;
-        if (!startRemote(options, acquisition, program.session(), remoteControl)) return kUsageError;
-        if (std::string error; !program.setRecordingLimits(options.rotate, options.minFree, error)) {
+        app::WindowProgram program(station);
+        program.nameBoard(station.options().publishing.tags.board, !line.board.empty());
+        if (std::string error; !program.setRecordingLimits(line.rotate, line.minFree, error)) {
             printProblem(error);
-            return kUsageError;
+            return headless::kUsageError;
         }
-        if (!options.recordPath.empty()) {
-            std::string error;
-            if (!program.recordFromStart(options.recordPath, error)) {
-                printProblem(error);
-                return headless::kCannotRecord;
-            }
+        if (const station::Result recording = station.recordFromStart(); !recording.ok()) {
+            printProblem(recording.problem);
+            return station::exitStatus(recording.failure, kWindow);
         }
-        if (calibration) program.loadCalibrationAtStart(*calibration);
-        if (options.trends) program.openTrendsAtStart();
-        if (alarmOptions) program.armAlarms(std::move(*alarmOptions), options.alarmsPath);
-        QObject::connect(&program, &app::WindowProgram::alarmEventAdded, &program,
-                         [&publishers](const alarms::Event& event) { headless::publishAlarm(*publishers, event); });
-        std::unique_ptr<web::LiveEndpoint> livePage;
-        if (!headless::startHttp(options, publishing.tags.board, acquisition, program.session(), program.alarms(),
-                                 livePage))
-            return kUsageError;
-        if (livePage) {
-            QObject::connect(&program, &app::WindowProgram::alarmEventAdded, livePage.get(),
-                             [&livePage](const alarms::Event& event) { headless::showAlarm(*livePage, event); });
-        }
+        if (line.trends) program.openTrendsAtStart();
         QObject::connect(&program, &app::WindowProgram::finished, &app, &QApplication::quit, Qt::QueuedConnection);
         program.start();
         status = app.exec();
@@ -79,10 +53,10 @@ int runWindow(int argc, char** argv, const core::CommandLine& options,
         // or stops answering; a terminal still deserves to know which.
         if (!program.form().failureReason().empty()) {
             printProblem(program.form().failureReason());
-            status = 1;
+            status = station::exitStatus(station::Failure::BoardStopped, kWindow);
         }
-    }  // the Acquisition's destructor ends any worker that is still closing
-    headless::stopPublishers(*publishers);
+    }
+    station.closePublishers();
     return status;
 }
 
@@ -103,5 +77,5 @@ int main(int argc, char** argv) {
 
     headless::Startup startup;
     if (const std::optional<int> status = headless::takeStartup(options, startup)) return *status;
-    return runWindow(argc, argv, options, startup.calibration, std::move(startup.alarmOptions), startup.publishing);
+    return runWindow(argc, argv, options, std::move(startup.options));
 }

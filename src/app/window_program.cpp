@@ -7,13 +7,14 @@
 #include <chrono>
 
 #include "acquire/acquisition.h"
-#include "acquire/session_feed.h"
+#include "alarms/monitor.h"
 #include "alarms/rules_file.h"
 #include "app/alarms_dialog.h"
 #include "panel/FormMain.h"
 #include "panel/recording_menu.h"
 #include "record/csv_text.h"
 #include "record/rotation.h"
+#include "station/station.h"
 #include "trends/record_file_dialog.h"
 #include "trends/recording_bar.h"
 #include "trends/recording_load.h"
@@ -26,12 +27,11 @@ constexpr trends::LimitNames kOptionNames{"--rotate", "--min-free"};
 
 }  // namespace
 
-WindowProgram::WindowProgram(acquire::Acquisition& acquisition, record::RecordingInfo info)
-    : acquisition_(acquisition),
-      info_(info),
-      form_(std::make_unique<panel::FormMain>(acquisition)),
-      trends_(std::make_unique<trends::TrendWindow>(session_, info)) {
-    recordingMenu_ = new panel::RecordingMenu(*form_, session_, info);
+WindowProgram::WindowProgram(station::Station& station)
+    : station_(station),
+      form_(std::make_unique<panel::FormMain>(station.acquisition())),
+      trends_(std::make_unique<trends::TrendWindow>(station.session(), station.recordingInfo())) {
+    recordingMenu_ = new panel::RecordingMenu(*form_, session(), station_.recordingInfo());
 
     // After the product pages, as the last item of the window's View menu.
     trendsItem_ = new QAction(QStringLiteral("Trends…"), this);
@@ -78,12 +78,13 @@ WindowProgram::WindowProgram(acquire::Acquisition& acquisition, record::Recordin
         return file ? file->path : QString();
     });
     trends_->recordingBar().setChooser([this](QWidget* parent) { return askRecordingFile(parent); });
-    // In place of the menu's own handler: the Trends window hears of it too.
-    session_.setErrorHandler(
-        [this](const std::string& message) { recordingStopped(message, QStringLiteral("write failed")); });
+    // Beside the menu, which tells the user itself.
+    session().watchStops(this, [this](const record::RecordingStop& stop) { recordingStopped(stop); });
 
-    connect(&acquisition_, &acquire::Acquisition::cycleCompleted, this, &WindowProgram::feed);
-    acquire::markRunEvents(acquisition_, session_, this);
+    connect(&station_, &station::Station::cycleAdded, trends_.get(), &trends::TrendWindow::cycleAdded);
+    connect(&station_, &station::Station::alarmEventAdded, this, &WindowProgram::showAlarmEvent);
+    connect(&station_, &station::Station::alarmEventAdded, this, &WindowProgram::alarmEventAdded);
+    watchAlarms();
     connect(form_.get(), &panel::FormMain::unloaded, this, [this] {
         trends_->close();
         emit finished();
@@ -96,14 +97,14 @@ void WindowProgram::nameBoard(const std::string& board, bool pickedByUser) {
     trends_->setWindowTitle(QStringLiteral("Trends \u2014 %1 \u2014 currentsense").arg(name));
 }
 
-void WindowProgram::armAlarms(alarms::AlarmOptions options, std::string path) {
-    alarmsPath_ = std::move(path);
-    // Connected after feed(): an alarm sees the cycle in the session.
-    alarms_ = std::make_unique<alarms::Monitor>(acquisition_, session_, options.settings);
-    alarms_->arm(std::move(options.rules));
-    alarms_->setRecordStarter([this](std::string& error) { return startRecordingForAlarm(error); });
-    connect(alarms_.get(), &alarms::Monitor::eventAdded, this, &WindowProgram::showAlarmEvent);
-    connect(alarms_.get(), &alarms::Monitor::eventAdded, this, &WindowProgram::alarmEventAdded);
+record::Session& WindowProgram::session() { return station_.session(); }
+const alarms::Monitor* WindowProgram::alarms() const { return station_.alarms(); }
+const std::string& WindowProgram::alarmsPath() const { return station_.alarmsPath(); }
+
+// The record action of the alarms records where the user recorded last.
+void WindowProgram::watchAlarms() {
+    if (alarms::Monitor* monitor = station_.alarms())
+        monitor->setRecordStarter([this](std::string& error) { return startRecordingForAlarm(error); });
 }
 
 bool WindowProgram::loadAlarmsFile(const std::string& path, std::string& error) {
@@ -112,20 +113,16 @@ bool WindowProgram::loadAlarmsFile(const std::string& path, std::string& error) 
         error = load.error;
         return false;
     }
-    if (alarms_) {
-        alarms_->arm(std::move(*load.rules));
-        alarmsPath_ = path;
-    } else {
-        alarms::AlarmOptions options;
-        options.rules = std::move(*load.rules);
-        options.settings.info = info_;
-        armAlarms(std::move(options), path);
-    }
+    alarms::AlarmOptions options;
+    options.rules = std::move(*load.rules);
+    options.settings.info = station_.recordingInfo();
+    station_.armAlarms(std::move(options), path);
+    watchAlarms();
     return true;
 }
 
 void WindowProgram::clearAlarms() {
-    if (alarms_) alarms_->arm({});
+    if (alarms::Monitor* monitor = station_.alarms()) monitor->arm({});
 }
 
 void WindowProgram::showAlarmEvent(const alarms::Event& event) {
@@ -148,18 +145,15 @@ void WindowProgram::showAlarmEvent(const alarms::Event& event) {
     trends_->addEvent(shown);
 }
 
-// The run outlives the program's windows: its late steps must no longer feed
-// a session and a Trends window that are going.
+// The station outlives the program's windows: its late steps must no longer
+// reach a Trends window that is going.
 WindowProgram::~WindowProgram() {
-    disconnect(&acquisition_, &acquire::Acquisition::cycleCompleted, this, &WindowProgram::feed);
-    if (alarms_) alarms_->windDown();
-    alarms_.reset();
+    disconnect(&station_, nullptr, this, nullptr);
+    disconnect(&station_, nullptr, trends_.get(), nullptr);
+    session().unwatchStops(this);
+    if (alarms::Monitor* monitor = station_.alarms()) monitor->setRecordStarter({});
     trends_.reset();
     form_.reset();
-}
-
-bool WindowProgram::recordFromStart(const std::string& path, std::string& error) {
-    return session_.startRecording(path, info_, record::ExistingFile::Refuse, error);
 }
 
 bool WindowProgram::setRecordingLimits(const std::string& rotate, const std::string& minFree, std::string& error) {
@@ -175,10 +169,8 @@ bool WindowProgram::setRecordingLimits(const std::string& rotate, const std::str
 
 void WindowProgram::applyLimits(const trends::RecordingLimits& limits) {
     limits_ = limits;
-    session_.setRotation(limits.rotation);
-    session_.setDiskGuard(limits.minFreeBytes, [this](const std::string& message) {
-        recordingStopped(message, QStringLiteral("free space"));
-    });
+    session().setRotation(limits.rotation);
+    session().setDiskGuard(limits.minFreeBytes);
 }
 
 // Both record dialogs: the choice is remembered for the next run, and the
@@ -197,18 +189,21 @@ std::optional<trends::ChosenCsvFile> WindowProgram::askRecordingFile(QWidget* pa
 }
 
 // Called inside the collect step. The run goes on; the user hears of it in
-// the main window, in the Trends window's recording line and as an event.
-void WindowProgram::recordingStopped(const std::string& message, const QString& cause) {
-    recordingMenu_->showRecordingStopped(message);
-    const QString text = QString::fromStdString(message);
+// the main window (from the menu), in the Trends window's recording line and
+// as an event.
+void WindowProgram::recordingStopped(const record::RecordingStop& stop) {
+    const QString cause = stop.cause == record::RecordingStop::Cause::DiskGuard ? QStringLiteral("free space")
+                                                                                : QStringLiteral("write failed");
+    const QString text = QString::fromStdString(stop.message);
     trends_->recordingBar().showStopped(
         text.startsWith(QStringLiteral("Recording ")) ? text : QStringLiteral("Recording stopped: ") + text);
     trends::TrendEvent event;
-    event.utcSeconds = session_.history().size() > 0
-                           ? session_.history().newest().utcSeconds
+    const record::Session& session = station_.session();
+    event.utcSeconds = session.history().size() > 0
+                           ? session.history().newest().utcSeconds
                            : static_cast<double>(record::utcMilliseconds(std::chrono::system_clock::now())) / 1000.0;
     event.name = QStringLiteral("recording stopped (%1)").arg(cause);
-    event.value = QFileInfo(QString::fromStdString(session_.fileName())).fileName();
+    event.value = QFileInfo(QString::fromStdString(session.fileName())).fileName();
     trends_->addEvent(event);
 }
 
@@ -231,17 +226,13 @@ bool WindowProgram::startRecordingForAlarm(std::string& error) {
         limits_.rotation.kind != record::Rotation::Kind::None
             ? base
             : record::rotatedFileName(base, record::utcMilliseconds(std::chrono::system_clock::now()));
-    return session_.startRecording(path, info_, record::ExistingFile::Refuse, error);
-}
-
-void WindowProgram::loadCalibrationAtStart(const record::Calibration& calibration) {
-    calibrationAtStart_ = std::make_unique<record::Calibration>(calibration);
+    return session().startRecording(path, station_.recordingInfo(), record::ExistingFile::Refuse, error);
 }
 
 void WindowProgram::start() {
     form_->Form_Load();
-    const bool identified = acquisition_.state().Initialize == core::PanelState::kTrue;
-    if (calibrationAtStart_ && identified) recordingMenu_->applyCalibration(*calibrationAtStart_);
+    const bool identified = station_.acquisition().state().Initialize == core::PanelState::kTrue;
+    if (identified) station_.applyStartSettings();
     form_->show();
     if (trendsAtStart_ && identified) showTrends();
 }
@@ -250,11 +241,6 @@ void WindowProgram::showTrends() {
     trends_->show();
     trends_->raise();
     trends_->activateWindow();
-}
-
-void WindowProgram::feed(const record::Cycle& cycle) {
-    session_.add(cycle);
-    trends_->cycleAdded(cycle);
 }
 
 }  // namespace app

@@ -41,7 +41,8 @@ struct CommandLine {
     std::string influxUrl;
 
     // Headless logger only. The values are kept as typed: reading them
-    // belongs to the logger (headless::readSettings), which knows their forms.
+    // belongs to the options record (station::readOptions), which knows their
+    // forms.
     bool headless = false;
     std::string circuits;
     std::string duration;

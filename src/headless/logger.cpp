@@ -4,9 +4,10 @@
 #include <utility>
 
 #include "acquire/acquisition.h"
-#include "acquire/session_feed.h"
+#include "alarms/monitor.h"
 #include "headless/problem_line.h"
 #include "headless/stop_signals.h"
+#include "station/station.h"
 
 namespace headless {
 namespace {
@@ -15,87 +16,63 @@ namespace {
 // stretches of at most a day, each from the deadline, so nothing drifts.
 constexpr std::chrono::milliseconds kLongestWait = std::chrono::hours(24);
 
+using station::Failure;
+using station::Result;
+
 }  // namespace
 
-Logger::Logger(acquire::Acquisition& acquisition, Settings settings, std::optional<record::Calibration> calibration)
-    : acquisition_(acquisition), settings_(std::move(settings)), calibration_(std::move(calibration)) {
+Logger::Logger(station::Station& station) : station_(station) {
     deadlineTimer_.setSingleShot(true);
     deadlineTimer_.setTimerType(Qt::PreciseTimer);
     connect(&deadlineTimer_, &QTimer::timeout, this, &Logger::checkDeadline);
-    session_.setErrorHandler([this](const std::string& message) { finish(kCannotRecord, message); });
-    session_.setRotation(settings_.rotation);
-    if (settings_.minFreeBytes > 0) {
-        session_.setDiskGuard(settings_.minFreeBytes, [](const std::string& message) { printProblem(message); });
-    }
-    connect(&acquisition_, &acquire::Acquisition::cycleCompleted, this, [this](const record::Cycle& cycle) {
-        if (!finished_) session_.add(cycle);
+    connect(&station_, &station::Station::recordingFromStartFailed, this, &Logger::finish);
+    // Any other recording that stops ends alone; the run goes on, and the
+    // terminal hears why. After the station's watcher, which has ended the
+    // run when the stop was that of --record's recording.
+    station_.session().watchStops(this, [this](const record::RecordingStop& stop) {
+        if (!finished_) printProblem(stop.message);
     });
-    acquire::markRunEvents(acquisition_, session_, this);
     // The step that shows the board gone ends the run: no cycle is made of
     // the stale bytes after it.
-    connect(&acquisition_, &acquire::Acquisition::boardStopped, this,
-            [this](const std::string& reason) { finish(kBoardStopped, reason); });
+    connect(&station_.acquisition(), &acquire::Acquisition::boardStopped, this,
+            [this](const std::string& reason) { finish(Result::failed(Failure::BoardStopped, reason)); });
+    if (alarms::Monitor* alarms = station_.alarms()) {
+        // Their stop action, and any fired alarm under --fail-on-alarm, ends
+        // the run.
+        failOnAlarm_ = station_.options().failOnAlarm;
+        alarms->setStopHandler(
+            [this] { finish(failOnAlarm_ ? Result::failed(Failure::AlarmFired, "an alarm fired") : Result::done()); });
+    }
 }
 
-Logger::~Logger() { acquisition_.link().JoinWorker(); }
+// The station outlives the logger: nothing of it may call back here.
+Logger::~Logger() {
+    if (alarms::Monitor* alarms = station_.alarms()) alarms->setStopHandler({});
+    station_.session().unwatchStops(this);
+    station_.acquisition().link().JoinWorker();
+}
 
-ExitStatus Logger::run(StopSignals& stops) {
-    if (!acquisition_.identify()) {
-        problem_ = acquisition_.identificationProblem();
-        return kNoBoard;
-    }
-    prepareState();
-    std::string error;
-    const record::ExistingFile existing =
-        settings_.overwrite ? record::ExistingFile::Replace : record::ExistingFile::Refuse;
-    if (!settings_.recordPath.empty() &&
-        !session_.startRecording(settings_.recordPath, {settings_.linkText}, existing, error)) {
-        problem_ = error;
-        return kCannotRecord;
-    }
-    if (settings_.circuits != 0 && !acquisition_.start(settings_.circuits)) {
-        session_.stopRecording();
-        problem_ = "the system refused a thread for the acquisition worker";
-        return kNoThread;
+Result Logger::run(StopSignals& stops) {
+    if (Result identified = station_.identify(); !identified.ok()) return identified;
+    station_.applyStartSettings();
+    if (Result recording = station_.recordFromStart(); !recording.ok()) return recording;
+    if (Result started = station_.startCircuits(); !started.ok()) {
+        station_.session().stopRecording();
+        return started;
     }
     // A signal that came before this waits in the descriptor and ends the run
     // as soon as the loop runs.
-    stops.listen([this](int) { finish(kFinished); });
-    if (settings_.duration) armDeadline(*settings_.duration);
+    stops.listen([this](int) { finish(Result::done()); });
+    if (station_.options().duration) armDeadline(*station_.options().duration);
     if (!finished_) loop_.exec();
     stops.stopListening();
-    acquisition_.pause();
-    acquisition_.link().JoinWorker();
-    if (alarms_) {
-        // The recording takes the last events before it closes.
-        alarms_->windDown();
-        if (failOnAlarm_ && alarms_->anyFired() && status_ == kFinished) status_ = kAlarmFired;
-    }
-    session_.stopRecording();
-    return status_;
-}
-
-void Logger::armAlarms(alarms::AlarmOptions options) {
-    failOnAlarm_ = options.settings.stopOnAnyFire;
-    session_.setHistoryCapacity(options.settings.preCycles + 2);
-    // After the session's receiver of cycleCompleted: an alarm sees the cycle
-    // in history, statistics and recording.
-    alarms_ = std::make_unique<alarms::Monitor>(acquisition_, session_, options.settings);
-    alarms_->arm(std::move(options.rules));
-    alarms_->setStopHandler(
-        [this] { finish(failOnAlarm_ ? kAlarmFired : kFinished, failOnAlarm_ ? "an alarm fired" : std::string()); });
-}
-
-std::vector<alarms::Event> Logger::alarmEvents() const {
-    if (!alarms_) return {};
-    return {alarms_->events().begin(), alarms_->events().end()};
-}
-
-// The window's load handler, for the words the worker and the formulas read.
-void Logger::prepareState() {
-    acquisition_.prepare();
-    if (calibration_) acquisition_.setCalibration(*calibration_);
-    if (settings_.gain) acquisition_.setGain(*settings_.gain);
+    station_.acquisition().pause();
+    station_.acquisition().link().JoinWorker();
+    const alarms::Monitor* alarms = station_.alarms();
+    station_.windDown();
+    if (alarms && failOnAlarm_ && alarms->anyFired() && result_.ok())
+        result_ = Result::failed(Failure::AlarmFired, "an alarm fired");
+    return result_;
 }
 
 void Logger::armDeadline(std::chrono::seconds duration) {
@@ -112,21 +89,19 @@ void Logger::armDeadline(std::chrono::seconds duration) {
 void Logger::checkDeadline() {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
     if (left <= std::chrono::milliseconds::zero()) {
-        finish(kFinished);
+        finish(Result::done());
         return;
     }
     deadlineTimer_.start(std::min(left, kLongestWait));
 }
 
-void Logger::finish(ExitStatus status, std::string problem) {
+void Logger::finish(Result result) {
     if (finished_) return;
     finished_ = true;
-    status_ = status;
-    problem_ = std::move(problem);
+    result_ = std::move(result);
     deadlineTimer_.stop();
-    // The cycles still coming are not recorded: no alarm looks at them.
-    if (alarms_) alarms_->detach();
-    acquisition_.stopWorker();
+    station_.stopFeeding();
+    station_.acquisition().stopWorker();
     loop_.quit();
 }
 

@@ -16,25 +16,34 @@
 #include "headless/headless_log.h"
 #include "headless/logger.h"
 #include "headless/program_start.h"
-#include "headless/settings.h"
 #include "headless/stop_signals.h"
 #include "headless/summary.h"
 #include "link/controller_link.h"
 #include "measure/circuits.h"
-#include "publish/publishers.h"
-#include "remote/remote_control.h"
-#include "web/live_endpoint.h"
+#include "station/station.h"
 
 namespace headless {
 namespace {
 
-int runLogger(int argc, char** argv, const core::CommandLine& options, Startup startup) {
-    std::string error;
-    const std::optional<Settings> settings = readSettings(options, error);
-    if (!settings) {
-        printProblem(error);
-        return kUsageError;
+// The summary on the way out: the recording, each circuit's figures and
+// what the alarms did.
+void printSummary(const station::Station& station) {
+    const record::Session& session = station.session();
+    // Circuits a remote client chose count as much as those of --circuits.
+    uint8_t circuits = station.options().circuits;
+    for (int n = 1; n <= measure::kCircuitCount; ++n) {
+        if (session.statistics().has(n)) circuits = static_cast<uint8_t>(circuits | (1U << (n - 1)));
     }
+    std::fputs(summaryText(session.statistics(), circuits, session.recordingFigures()).c_str(), stderr);
+    const alarms::Monitor* alarms = station.alarms();
+    if (!alarms) return;
+    if (const uint64_t dropped = alarms->eventsDropped(); dropped > 0) {
+        std::fprintf(stderr, "(%llu earlier alarm events not listed)\n", static_cast<unsigned long long>(dropped));
+    }
+    for (const alarms::Event& event : alarms->events()) std::fprintf(stderr, "%s\n", alarms::eventText(event).c_str());
+}
+
+int runLogger(int argc, char** argv, const core::CommandLine& options, station::Options settings) {
     // Before any thread exists, so that every thread keeps them blocked.
     StopSignals stops;
     // A reader of standard output that goes away makes the next row's write
@@ -44,43 +53,21 @@ int runLogger(int argc, char** argv, const core::CommandLine& options, Startup s
     QCoreApplication app(argc, argv);
     boardlink::ControllerLink link(makeDriver(options));
     acquire::Acquisition acquisition(link);
-    const std::unique_ptr<publish::Publishers> publishers = startPublishers(startup.publishing, acquisition);
-    if (!publishers) return kUsageError;
-    Logger logger(acquisition, *settings, std::move(startup.calibration));
-    if (startup.alarmOptions) logger.armAlarms(std::move(*startup.alarmOptions));
-    if (logger.alarms()) {
-        QObject::connect(logger.alarms(), &alarms::Monitor::eventAdded, &logger,
-                         [&publishers](const alarms::Event& event) { publishAlarm(*publishers, event); });
+    station::Station station(acquisition, std::move(settings));
+    if (!openStation(station)) return kUsageError;
+    station::Result result;
+    {
+        Logger logger(station);
+        result = logger.run(stops);
     }
-    std::unique_ptr<remote::RemoteControl> remoteControl;
-    if (!startRemote(options, acquisition, logger.session(), remoteControl)) return kUsageError;
-    std::unique_ptr<web::LiveEndpoint> livePage;
-    if (!startHttp(options, startup.publishing.tags.board, acquisition, logger.session(), logger.alarms(), livePage))
-        return kUsageError;
-    if (livePage && logger.alarms()) {
-        QObject::connect(logger.alarms(), &alarms::Monitor::eventAdded, livePage.get(),
-                         [&livePage](const alarms::Event& event) { showAlarm(*livePage, event); });
-    }
-    const ExitStatus status = logger.run(stops);
     // The queued cycles go out and the status says offline before the end.
-    stopPublishers(*publishers);
-    if (status != kFinished && status != kAlarmFired) {
-        printProblem(logger.problem());
+    station.closePublishers();
+    const int status = station::exitStatus(result.failure, station::Program::Logger);
+    if (!result.ok() && result.failure != station::Failure::AlarmFired) {
+        printProblem(result.problem);
         return status;
     }
-    const record::Session& session = logger.session();
-    const record::RecordingFigures recording = session.recordingFigures();
-    // Circuits a remote client chose count as much as those of --circuits.
-    uint8_t circuits = settings->circuits;
-    for (int n = 1; n <= measure::kCircuitCount; ++n) {
-        if (session.statistics().has(n)) circuits = static_cast<uint8_t>(circuits | (1U << (n - 1)));
-    }
-    std::fputs(summaryText(session.statistics(), circuits, recording).c_str(), stderr);
-    if (const uint64_t dropped = logger.alarmEventsDropped(); dropped > 0) {
-        std::fprintf(stderr, "(%llu earlier alarm events not listed)\n", static_cast<unsigned long long>(dropped));
-    }
-    for (const alarms::Event& event : logger.alarmEvents())
-        std::fprintf(stderr, "%s\n", alarms::eventText(event).c_str());
+    printSummary(station);
     return status;
 }
 
@@ -89,7 +76,7 @@ int runLogger(int argc, char** argv, const core::CommandLine& options, Startup s
 int runLoggerProgram(int argc, char** argv, const core::CommandLine& options) {
     Startup startup;
     if (const std::optional<int> status = takeStartup(options, startup)) return *status;
-    return runLogger(argc, argv, options, std::move(startup));
+    return runLogger(argc, argv, options, std::move(startup.options));
 }
 
 void handOverToLoggerProgram(char** argv) {

@@ -8,38 +8,21 @@
 #include <optional>
 #include <string>
 
-#include "alarms/alarm_options.h"
 #include "core/command_line.h"
 #include "headless/problem_line.h"
 #include "link/board_lock.h"
 #include "link/device.h"
-#include "publish/publish_settings.h"
-#include "record/calibration.h"
+#include "station/exit_status.h"
+#include "station/options.h"
 
-namespace alarms {
-struct Event;
-class Monitor;
-}  // namespace alarms
-namespace acquire {
-class Acquisition;
-}
-namespace publish {
-class Publishers;
-}
-namespace record {
-class Session;
-}
-namespace remote {
-class RemoteControl;
-}
-namespace web {
-class LiveEndpoint;
+namespace station {
+class Station;
 }
 
 namespace headless {
 
 // The status of a command line that cannot be used (a usage error).
-constexpr int kUsageError = 2;
+constexpr int kUsageError = station::exitStatus(station::Failure::Usage, station::Program::Logger);
 
 // --help and --version print and end, a command line that does not read ends
 // with one line: their exit status. Nothing for a command line that runs.
@@ -48,50 +31,23 @@ std::optional<int> answerWithoutRunning(const core::CommandLine& options, const 
 
 // What the checks at start found and took.
 struct Startup {
-    std::optional<record::Calibration> calibration;
-    publish::PublishSettings publishing;
-    std::optional<alarms::AlarmOptions> alarmOptions;
+    station::Options options;
     // Held until the program ends, so that no second program drives the board.
     boardlink::BoardLock boardLock;
 };
 
 // Loads the calibration file, answers --list, reads the publishing options,
-// claims the board and reads the alarm rules, in that order. The exit status
-// when the program ends here (one line printed, or the --list lines), nothing
-// when it goes on with `startup` filled in.
+// claims the board, reads the alarm rules and then the rest of the options,
+// in that order: the one reading of the command line both programs run
+// from. The exit status when the program ends here (one line printed, or
+// the --list lines), nothing when it goes on with `startup` filled in.
 std::optional<int> takeStartup(const core::CommandLine& options, Startup& startup);
 
 // The driver of the link the command line chose.
 std::shared_ptr<boardlink::Driver> makeDriver(const core::CommandLine& options);
 
-// The publishers the options ask for, watching `acquisition`; null with a
-// line printed when one cannot work at all.
-std::unique_ptr<publish::Publishers> startPublishers(const publish::PublishSettings& settings,
-                                                     acquire::Acquisition& acquisition);
-
-// The orderly end of the publishers (the queues delivered for a few seconds
-// at most), then a line each on standard error: what became of the cycles and
-// alarm events they were given.
-void stopPublishers(publish::Publishers& publishers);
-
-// An alarm that fired or cleared, to the publishers; the notes of its
-// actions (a capture written, a command that failed) stay in the recording
-// and the event lists.
-void publishAlarm(publish::Publishers& publishers, const alarms::Event& event);
-
-// The remote control next to the run and its session, when --remote asks for
-// it; false (the line printed) when it cannot listen.
-bool startRemote(const core::CommandLine& options, acquire::Acquisition& acquisition, record::Session& session,
-                 std::unique_ptr<remote::RemoteControl>& control);
-
-// The live page and /metrics next to the run and its session, when --http
-// asks for them, showing the rules of `alarms` (may be null); false (the
-// line printed) when the address is no address or cannot be taken.
-bool startHttp(const core::CommandLine& options, const std::string& board, acquire::Acquisition& acquisition,
-               const record::Session& session, const alarms::Monitor* alarms,
-               std::unique_ptr<web::LiveEndpoint>& endpoint);
-
-// An alarm that fired or cleared, to the live page and /metrics.
-void showAlarm(web::LiveEndpoint& endpoint, const alarms::Event& event);
+// Opens the station's outward watchers (publishers, remote control, live page),
+// printing the line of a failure or a warning. False when the program ends.
+bool openStation(station::Station& station);
 
 }  // namespace headless

@@ -48,9 +48,11 @@ RecordingMenu::RecordingMenu(FormMain& form, record::Session& session, record::R
     connect(loadCalibration_, &QAction::triggered, this, &RecordingMenu::loadCalibrationClicked);
     // The Trends window starts and stops the same recording.
     connect(&form_, &FormMain::fileMenuOpening, this, &RecordingMenu::updateItems);
-    session_.setErrorHandler([this](const std::string& message) { showRecordingStopped(message); });
+    session_.watchStops(this, [this](const record::RecordingStop& stop) { showRecordingStopped(stop.message); });
     updateItems();
 }
+
+RecordingMenu::~RecordingMenu() { session_.unwatchStops(this); }
 
 bool RecordingMenu::startRecording(const QString& path, record::ExistingFile existing) {
     std::string error;

@@ -38,6 +38,7 @@ public:
     using RecordChooser = std::function<QString()>;
 
     RecordingMenu(FormMain& form, record::Session& session, record::RecordingInfo info);
+    ~RecordingMenu() override;
 
     // Records every cycle from the next one on (so from the next START when
     // none runs) until stopped or the program ends. A save dialog has

@@ -2,6 +2,7 @@
 
 #include <sys/statvfs.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "record/csv_text.h"
@@ -73,9 +74,25 @@ void Session::watch(const Cycle& cycle) {
 
 void Session::fail(const std::string& message) {
     active_ = false;
-    // A copy: the handler may well start a new recording.
-    const std::string copy = message;
-    if (onError_) onError_(copy);
+    tellStop(RecordingStop::Cause::WriteFailed, message);
+}
+
+void Session::watchStops(const void* owner, StopWatcher watcher) {
+    stopWatchers_.emplace_back(owner, std::move(watcher));
+}
+
+void Session::unwatchStops(const void* owner) {
+    stopWatchers_.erase(std::remove_if(stopWatchers_.begin(), stopWatchers_.end(),
+                                       [owner](const auto& entry) { return entry.first == owner; }),
+                        stopWatchers_.end());
+}
+
+// On copies: a watcher may well start a new recording, or add or remove
+// watchers.
+void Session::tellStop(RecordingStop::Cause cause, const std::string& message) {
+    const RecordingStop stop{cause, message, recordingNumber_};
+    const auto watchers = stopWatchers_;
+    for (const auto& entry : watchers) entry.second(stop);
 }
 
 // A cycle at or past the boundary opens the next file and goes there, so
@@ -148,9 +165,8 @@ std::string sizeText(uint64_t bytes) {
 
 }  // namespace
 
-void Session::setDiskGuard(uint64_t minFreeBytes, ErrorHandler handler, FreeSpaceProbe probe) {
+void Session::setDiskGuard(uint64_t minFreeBytes, FreeSpaceProbe probe) {
     minFree_ = minFreeBytes;
-    onGuard_ = std::move(handler);
     freeSpace_ = probe ? std::move(probe) : FreeSpaceProbe(statvfsFreeBytes);
 }
 
@@ -164,7 +180,7 @@ bool Session::guardAllows(const Cycle& cycle) {
                                 sizeText(*left) + " left, under the " + sizeText(minFree_) +
                                 " kept free; the cycle of " + utcText(utcMilliseconds(cycle.utc)) +
                                 " and those after it are not in it. Acquisition goes on.";
-    if (onGuard_) onGuard_(message);
+    tellStop(RecordingStop::Cause::DiskGuard, message);
     return false;
 }
 
@@ -180,13 +196,11 @@ void Session::runEvent(RunEvent event, std::chrono::system_clock::time_point whe
 }
 
 void Session::recordingFailed() {
-    active_ = false;
-    // A copy: the handler may well start a new recording.
     std::string message = recorder_->error();
     if (!rotationFailure_.empty()) {
         message = std::exchange(rotationFailure_, std::string()) + " " + message + " That cycle is in neither file.";
     }
-    if (onError_) onError_(message);
+    fail(message);
 }
 
 bool Session::isRecordingTo(const std::string& path) const { return active_ && recorder_->isFile(path); }
@@ -224,6 +238,7 @@ bool Session::startRecording(std::shared_ptr<const FilePlace> place, const std::
 void Session::startedAnew(std::shared_ptr<const FilePlace> place, const std::string& base, const RecordingInfo& info,
                           ExistingFile existing) {
     active_ = true;
+    ++recordingNumber_;
     place_ = std::move(place);
     base_ = base;
     info_ = info;

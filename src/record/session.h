@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "record/calibration_timeline.h"
 #include "record/csv_recorder.h"
@@ -27,12 +29,22 @@ struct RecordingFigures {
     std::string fileName;  // the file written now, or last; "standard output" for "-"
 };
 
+// Why a recording ended without anyone asking: a write failed (a full disk,
+// a reader of standard output gone, a rotation's next file refused), or the
+// disk guard stopped it before the file system filled.
+struct RecordingStop {
+    enum class Cause { WriteFailed, DiskGuard };
+    Cause cause = Cause::WriteFailed;
+    std::string message;     // one paragraph for the user, naming the file
+    uint64_t recording = 0;  // which one: Session::recordingNumber() while it ran
+};
+
 // Where the cycles of one program go: history, statistics and, while the
 // user records, a CSV file. One owner (main() hands it to the window or the
 // headless logger); the window's thread only.
 class Session {
 public:
-    using ErrorHandler = std::function<void(const std::string& message)>;
+    using StopWatcher = std::function<void(const RecordingStop& stop)>;
 
     explicit Session(std::size_t historyCapacity = History::kDefaultCapacity);
     ~Session();
@@ -40,8 +52,8 @@ public:
     Session& operator=(const Session&) = delete;
 
     // Feeds history, statistics and the recording. A failing recording ends
-    // and calls the error handler with its message; the cycle still goes to
-    // history and statistics, so acquisition goes on.
+    // and every stop watcher hears why; the cycle still goes to history and
+    // statistics, so acquisition goes on.
     void add(const Cycle& cycle);
     // Called by add() once history and statistics hold the cycle, recording
     // or not. The "#" lines it has the recording take (note(), runEvent())
@@ -88,7 +100,16 @@ public:
     bool isRecordingTo(const std::string& path) const;
     // The message a save gives when it refuses the file being recorded.
     static std::string recordingInUseMessage(const std::string& path);
-    void setErrorHandler(ErrorHandler handler) { onError_ = std::move(handler); }
+    // Each watcher hears every recording that stops on its own, in the order
+    // they were added: the window's menu, its Trends window, the logger and a
+    // remote client each take what concerns them, none in place of another.
+    // `owner` names the watcher for unwatchStops.
+    void watchStops(const void* owner, StopWatcher watcher);
+    void unwatchStops(const void* owner);
+    // Counts the recordings started, so that a watcher can tell the one it
+    // started from a later one: that of the recording going on, or of the
+    // last one; 0 before any.
+    uint64_t recordingNumber() const { return recordingNumber_; }
 
     // For the recordings started from now on: a new file at each boundary
     // (see Rotation), each named after the recording's path and its start.
@@ -97,13 +118,13 @@ public:
     // others are named after their first cycle).
     using Clock = std::function<std::chrono::system_clock::time_point()>;
     void setClock(Clock clock) { clock_ = std::move(clock); }
-    // Before each row: a recording stops, with `handler` told why (and from
-    // which cycle on nothing was written), when its
+    // Before each row: a recording stops, with the stop watchers told why
+    // (and from which cycle on nothing was written), when its
     // file system has less than `minFreeBytes` left; acquisition goes on.
     // The probe gives the free bytes of the file system of a path (none when
     // it cannot tell); the default asks statvfs.
     using FreeSpaceProbe = std::function<std::optional<uint64_t>(const std::string& path)>;
-    void setDiskGuard(uint64_t minFreeBytes, ErrorHandler handler, FreeSpaceProbe probe = {});
+    void setDiskGuard(uint64_t minFreeBytes, FreeSpaceProbe probe = {});
 
     // The recording going on, or the last one once it has stopped or failed
     // (figures stay until the next start): zero before any.
@@ -130,10 +151,12 @@ private:
     void record(const Cycle& cycle);
     bool guardAllows(const Cycle& cycle);
     void fail(const std::string& message);
+    void tellStop(RecordingStop::Cause cause, const std::string& message);
 
     std::unique_ptr<CsvRecorder> recorder_;
     bool active_ = false;
-    ErrorHandler onError_;
+    uint64_t recordingNumber_ = 0;
+    std::vector<std::pair<const void*, StopWatcher>> stopWatchers_;
     Rotation rotation_;
     Clock clock_;
     std::shared_ptr<const FilePlace> place_;
@@ -149,7 +172,6 @@ private:
     // the file before it (or, should that fail too, to neither).
     std::string rotationFailure_;
     uint64_t minFree_ = 0;
-    ErrorHandler onGuard_;
     std::deque<std::string> notes_;
     FreeSpaceProbe freeSpace_;
     CycleWatcher watcher_;

@@ -52,6 +52,8 @@ public:
     ~Connection() override;
 
     void cycleCompleted(const record::Cycle& cycle);
+    // An error no command of this client caused, for its queue.
+    void report(const Error& error) { client_.errors.push(error); }
     bool waiting() const { return waiting_.has_value(); }
 
 signals:

@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include "acquire/acquisition.h"
+#include "record/session.h"
 #include "remote/listen_address.h"
 #include "remote/run_instrument.h"
 #include "remote/server.h"
@@ -10,7 +11,9 @@
 
 namespace remote {
 
-RemoteControl::~RemoteControl() = default;
+RemoteControl::RemoteControl(record::Session& session) : session_(session) {}
+
+RemoteControl::~RemoteControl() { session_.unwatchStops(this); }
 
 std::unique_ptr<RemoteControl> RemoteControl::start(acquire::Acquisition& acquisition, record::Session& session,
                                                     const record::RecordingInfo& info, const std::string& address,
@@ -25,7 +28,7 @@ std::unique_ptr<RemoteControl> RemoteControl::start(acquire::Acquisition& acquis
         error = "--remote-dir: " + error;
         return nullptr;
     }
-    std::unique_ptr<RemoteControl> control(new RemoteControl);
+    std::unique_ptr<RemoteControl> control(new RemoteControl(session));
     control->instrument_ = std::make_unique<RunInstrument>(acquisition, session, info);
     control->server_ = std::make_unique<Server>(*control->instrument_, std::move(*files), CURRENTSENSE_VERSION);
     control->server_->setIdleTimeout(idleTimeout);
@@ -35,7 +38,16 @@ std::unique_ptr<RemoteControl> RemoteControl::start(acquire::Acquisition& acquis
     if (!listen->loopback) warning = exposureWarning(*listen);
     QObject::connect(&acquisition, &acquire::Acquisition::cycleCompleted, control->server_.get(),
                      &Server::cycleCompleted);
+    session.watchStops(control.get(),
+                       [c = control.get()](const record::RecordingStop& stop) { c->recordingStopped(stop); });
     return control;
+}
+
+// REC:STAT? answers 0 from now on; SYST:ERR? says why.
+void RemoteControl::recordingStopped(const record::RecordingStop& stop) {
+    if (!instrument_->startedHere(stop.recording)) return;
+    const bool full = stop.cause == record::RecordingStop::Cause::DiskGuard;
+    server_->reportToAll(Error{full ? kMediaFull : kMassStorageError, stop.message});
 }
 
 }  // namespace remote

@@ -11,7 +11,8 @@ class Acquisition;
 }
 namespace record {
 class Session;
-}
+struct RecordingStop;
+}  // namespace record
 
 namespace remote {
 
@@ -20,7 +21,9 @@ class Server;
 
 // The remote control of one program: the server and the instrument it
 // drives (the program's run and session), made from the command line's
-// --remote and --remote-dir. Both must outlive it.
+// --remote and --remote-dir. Both must outlive it. A recording a client
+// started that stops on its own (a failed write, the disk guard) is told to
+// every client as an error in its queue; the run goes on.
 class RemoteControl {
 public:
     // Nothing with `error` set (one line) when the address is no address,
@@ -36,8 +39,10 @@ public:
     Server& server() { return *server_; }
 
 private:
-    RemoteControl() = default;
+    explicit RemoteControl(record::Session& session);
+    void recordingStopped(const record::RecordingStop& stop);
 
+    record::Session& session_;
     std::unique_ptr<RunInstrument> instrument_;
     std::unique_ptr<Server> server_;
 };

@@ -27,7 +27,9 @@ void RunInstrument::clearStatistics() { session_.clearStatistics(); }
 
 bool RunInstrument::startRecording(std::shared_ptr<const record::FilePlace> place, const std::string& name,
                                    std::string& error) {
-    return session_.startRecording(std::move(place), name, info_, record::ExistingFile::Refuse, error);
+    if (!session_.startRecording(std::move(place), name, info_, record::ExistingFile::Refuse, error)) return false;
+    startedHere_ = session_.recordingNumber();
+    return true;
 }
 void RunInstrument::stopRecording() { session_.stopRecording(); }
 bool RunInstrument::recording() const { return session_.recording(); }

@@ -41,10 +41,14 @@ public:
     uint64_t rowsWritten() const override;
     std::vector<std::string> notes() const override;
 
+    // Whether `recording` (the session's number of it) is one a client started.
+    bool startedHere(uint64_t recording) const { return recording != 0 && recording == startedHere_; }
+
 private:
     acquire::Acquisition& acquisition_;
     record::Session& session_;
     record::RecordingInfo info_;
+    uint64_t startedHere_ = 0;
 };
 
 }  // namespace remote

@@ -22,6 +22,10 @@ const char* errorText(int code) {
             return "Illegal parameter value";
         case kDataStale:
             return "Data stale";
+        case kMassStorageError:
+            return "Mass storage error";
+        case kMediaFull:
+            return "Media full";
         case kSystemError:
             return "System error";
         case kQueueOverflow:

@@ -15,6 +15,8 @@ enum ErrorCode : int {
     kDataOutOfRange = -222,
     kIllegalParameterValue = -224,
     kDataStale = -230,
+    kMassStorageError = -250,
+    kMediaFull = -254,
     kSystemError = -310,
     kQueueOverflow = -350,
     kInputBufferOverrun = -363,

@@ -38,6 +38,10 @@ void Server::cycleCompleted(const record::Cycle& cycle) {
     for (Connection* c : connections) c->cycleCompleted(cycle);
 }
 
+void Server::reportToAll(const Error& error) {
+    for (Connection* c : connections_) c->report(error);
+}
+
 int Server::waitingCount() const {
     return static_cast<int>(
         std::count_if(connections_.begin(), connections_.end(), [](const Connection* c) { return c->waiting(); }));

@@ -51,6 +51,10 @@ public:
     // Every completed cycle: answers the MEASure queries waiting for it.
     void cycleCompleted(const record::Cycle& cycle);
 
+    // Something that happened apart from any command (a recording a client
+    // started has stopped): into the error queue of every client connected.
+    void reportToAll(const Error& error);
+
     int connectionCount() const { return static_cast<int>(connections_.size()); }
     int waitingCount() const;
 

@@ -22,6 +22,7 @@
 #include "process_until.h"
 #include "remote/remote_control.h"
 #include "remote/server.h"
+#include "station/station.h"
 
 namespace {
 
@@ -42,7 +43,10 @@ protected:
         driver->setInstantReads(true);
         link = std::make_unique<boardlink::ControllerLink>(driver);
         acquisition = std::make_unique<acquire::Acquisition>(*link);
-        program = std::make_unique<app::WindowProgram>(*acquisition, record::RecordingInfo{"simulated"});
+        station::Options options;
+        options.linkText = "simulated";
+        runStation = std::make_unique<station::Station>(*acquisition, options);
+        program = std::make_unique<app::WindowProgram>(*runStation);
         std::string error, warning;
         const quint16 port = freePort();
         control = remote::RemoteControl::start(*acquisition, program->session(), {"simulated"},
@@ -58,6 +62,7 @@ protected:
         client.abort();
         control.reset();
         program.reset();
+        runStation.reset();
     }
 
     template <class T>
@@ -86,6 +91,7 @@ protected:
     QTemporaryDir folder;
     std::unique_ptr<boardlink::ControllerLink> link;
     std::unique_ptr<acquire::Acquisition> acquisition;
+    std::unique_ptr<station::Station> runStation;
     std::unique_ptr<app::WindowProgram> program;
     std::unique_ptr<remote::RemoteControl> control;
     QTcpSocket client;

@@ -36,6 +36,7 @@
 #include "process_until.h"
 #include "record/csv_reader.h"
 #include "record/csv_text.h"
+#include "station/station.h"
 #include "trends/record_file_dialog.h"
 #include "trends/recording_bar.h"
 #include "trends/recording_options.h"
@@ -55,7 +56,10 @@ protected:
         trends::openProgramSettings().remove(QStringLiteral("recording"));
         build();
     }
-    void TearDown() override { program.reset(); }
+    void TearDown() override {
+        program.reset();
+        runStation.reset();
+    }
 
     void build() {
         auto board = std::make_shared<boardlink::sim::SimulatedBoard>();
@@ -65,12 +69,14 @@ protected:
         driver->setInstantReads(true);
         link = std::make_unique<boardlink::ControllerLink>(driver);
         acquisition = std::make_unique<acquire::Acquisition>(*link);
-        program = std::make_unique<app::WindowProgram>(*acquisition, record::RecordingInfo{"simulated"});
+        runStation = std::make_unique<station::Station>(*acquisition, options);
+        program = std::make_unique<app::WindowProgram>(*runStation);
     }
     // The program as the next run finds it, with `options` remembered.
     void reopenWith(const trends::RecordingOptions& options) {
         options.save();
         program.reset();
+        runStation.reset();
         acquisition.reset();
         link.reset();
         build();
@@ -82,6 +88,11 @@ protected:
         processUntil([] { return false; }, ms);
     }
     panel::FormMain& form() { return program->form(); }
+    // A recording as --record starts one, at a path chosen by the test.
+    bool recordFromStart(const std::string& path, std::string& error) {
+        return runStation->session().startRecording(path, runStation->recordingInfo(), record::ExistingFile::Refuse,
+                                                    error);
+    }
     bool waitForCycles(std::size_t n) {
         const std::size_t target = program->session().history().size() + n;
         return processUntil([&] { return program->session().history().size() >= target; });
@@ -115,6 +126,13 @@ protected:
 
     std::unique_ptr<boardlink::ControllerLink> link;
     std::unique_ptr<acquire::Acquisition> acquisition;
+    // As the window program reads an empty command line.
+    station::Options options = [] {
+        station::Options o;
+        o.linkText = "simulated";
+        return o;
+    }();
+    std::unique_ptr<station::Station> runStation;
     std::unique_ptr<app::WindowProgram> program;
 };
 
@@ -190,7 +208,12 @@ TEST_F(WindowProgramTest, RecordingFromStartHoldsTheCyclesOfTheRun) {
     QTemporaryDir dir;
     const std::string path = dir.filePath("run.csv").toStdString();
     std::string error;
-    ASSERT_TRUE(program->recordFromStart(path, error)) << error;
+    options.recordPath = path;
+    program.reset();
+    runStation.reset();
+    build();
+    const station::Result started = runStation->recordFromStart();
+    ASSERT_TRUE(started.ok()) << started.problem;
     program->start();
     startWith({2});
     ASSERT_TRUE(waitForCycles(4));
@@ -201,7 +224,10 @@ TEST_F(WindowProgramTest, RecordingFromStartHoldsTheCyclesOfTheRun) {
     EXPECT_EQ(rec->rows.size(), program->session().history().size());
     EXPECT_EQ(rec->columns.back(), "V2_V");
 
-    EXPECT_FALSE(program->recordFromStart(path, error)) << "an existing file is never replaced";
+    runStation->session().stopRecording();
+    const station::Result again = runStation->recordFromStart();
+    EXPECT_EQ(again.failure, station::Failure::CannotRecord) << "an existing file is never replaced";
+    EXPECT_EQ(station::exitStatus(again.failure, station::Program::Window), 5);
 }
 
 // File, Alarms… arms a rules file; a stop action pauses the run as PAUSE
@@ -315,7 +341,7 @@ TEST_F(WindowProgramTest, RecordingLimitsFromTheCommandLineAreReadAsTheLoggerRea
 
     // A rotating recording from the start: the file is named after its start.
     QTemporaryDir dir;
-    ASSERT_TRUE(program->recordFromStart(dir.filePath("run.csv").toStdString(), error)) << error;
+    ASSERT_TRUE(recordFromStart(dir.filePath("run.csv").toStdString(), error)) << error;
     EXPECT_TRUE(QRegularExpression(R"(^run-\d{8}T\d{6}\.\d{3}Z\.csv$)")
                     .match(QFileInfo(QString::fromStdString(program->session().fileName())).fileName())
                     .hasMatch())
@@ -380,7 +406,7 @@ TEST_F(WindowProgramTest, TheDiskGuardStopsTheRecordingWithAMessageWhileTheRunGo
     const std::string path = dir.filePath("guarded.csv").toStdString();
     std::string error;
     ASSERT_TRUE(program->setRecordingLimits("", "999999GB", error)) << error;
-    ASSERT_TRUE(program->recordFromStart(path, error)) << error;
+    ASSERT_TRUE(recordFromStart(path, error)) << error;
     program->start();
     startWith({1});
     ASSERT_TRUE(waitForCycles(3));

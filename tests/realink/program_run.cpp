@@ -59,6 +59,14 @@ void ProgramRun::start(const std::vector<std::string>& args, Output output) {
     if (pid_ > 0) throw std::runtime_error("the program is already running");
     std::vector<std::string> argvText{program_};
     argvText.insert(argvText.end(), args.begin(), args.end());
+    std::string path = program_;
+    if (fileSizeLimit_ > 0) {
+        // An ignored signal stays ignored across exec: the program gets EFBIG
+        // rather than being killed.
+        ::signal(SIGXFSZ, SIG_IGN);
+        path = "/usr/bin/prlimit";
+        argvText.insert(argvText.begin(), {path, "--fsize=" + std::to_string(fileSizeLimit_), "--"});
+    }
     std::vector<std::string> envText = environmentWithoutDisplay();
     std::vector<char*> argv = pointers(argvText);
     std::vector<char*> envp = pointers(envText);
@@ -76,7 +84,7 @@ void ProgramRun::start(const std::vector<std::string>& args, Output output) {
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
     started_ = std::chrono::steady_clock::now();
-    const int spawned = posix_spawn(&pid_, program_.c_str(), &actions, nullptr, argv.data(), envp.data());
+    const int spawned = posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (pipeFds[0] >= 0) {
         close(pipeFds[0]);  // the reader goes before the program writes a byte

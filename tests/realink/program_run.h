@@ -31,6 +31,10 @@ public:
 
     // Runs `path` instead of CS_PROGRAM from the next start() on.
     void setProgram(std::string path) { program_ = std::move(path); }
+    // From the next start() on, a write that would make a file larger than
+    // `bytes` fails with EFBIG (prlimit --fsize), as on a file system that
+    // has run full; the signal such a write raises is ignored. 0: no limit.
+    void setFileSizeLimit(unsigned long bytes) { fileSizeLimit_ = bytes; }
     // Throws std::runtime_error when the program cannot be started.
     void start(const std::vector<std::string>& args, Output output = Output::File);
     void signal(int number) const;
@@ -47,6 +51,7 @@ public:
 
 private:
     std::string program_ = CS_PROGRAM;
+    unsigned long fileSizeLimit_ = 0;
     std::string folder_;
     pid_t pid_ = -1;
     std::chrono::steady_clock::time_point started_;

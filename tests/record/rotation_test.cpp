@@ -195,7 +195,7 @@ TEST(Rotation, ANextFileThatCannotBeWrittenLeavesTheBoundaryCycleInTheEarlierOne
         record::Session session(16);
         session.setRotation({record::Rotation::Kind::Size, 0, 1000});
         std::string message;
-        session.setErrorHandler([&](const std::string& m) { message = m; });
+        session.watchStops(&message, [&](const record::RecordingStop& stop) { message = stop.message; });
         std::string error;
         ASSERT_TRUE(
             session.startRecording(place, dir.filePath("run.csv"), {"simulated"}, record::ExistingFile::Refuse, error))
@@ -259,12 +259,15 @@ TEST(DiskGuard, StopsTheRecordingBeforeTheFileSystemFillsAndAcquisitionGoesOn) {
     uint64_t free = 250'000'000;
     std::string probed;
     std::string message;
-    session.setDiskGuard(
-        200'000'000, [&](const std::string& m) { message = m; },
-        [&](const std::string& path) -> std::optional<uint64_t> {
-            probed = path;
-            return free;
-        });
+    record::RecordingStop::Cause cause{};
+    session.watchStops(&message, [&](const record::RecordingStop& stop) {
+        message = stop.message;
+        cause = stop.cause;
+    });
+    session.setDiskGuard(200'000'000, [&](const std::string& path) -> std::optional<uint64_t> {
+        probed = path;
+        return free;
+    });
     std::string error;
     const std::string path = dir.filePath("run.csv");
     ASSERT_TRUE(session.startRecording(path, {"simulated"}, record::ExistingFile::Refuse, error)) << error;
@@ -275,6 +278,7 @@ TEST(DiskGuard, StopsTheRecordingBeforeTheFileSystemFillsAndAcquisitionGoesOn) {
     session.add(cycleAt(kHour8 + 3000));
     EXPECT_EQ(probed, path);
     EXPECT_FALSE(session.recording());
+    EXPECT_EQ(cause, record::RecordingStop::Cause::DiskGuard);
     EXPECT_EQ(message, "Recording to " + path +
                            " stopped: its file system has 199 MB left, under the 200 MB kept free; the cycle of "
                            "2027-01-15T08:00:02.000Z and those after it are not in it. Acquisition goes on.");

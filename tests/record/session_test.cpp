@@ -76,19 +76,36 @@ TEST(Session, FeedsHistoryStatisticsAndRecording) {
     EXPECT_EQ(*rec->rows[1].values[0], 5.0f);
 }
 
-TEST(Session, RecordingErrorIsReportedOnceAndAcquisitionGoesOn) {
+// Every watcher hears the stop once (the window's menu and its Trends window,
+// say), and one that goes hears no more; the run goes on.
+TEST(Session, RecordingErrorIsReportedOnceToEachWatcherAndAcquisitionGoesOn) {
     record::Session session(16);
-    std::vector<std::string> messages;
-    session.setErrorHandler([&messages](const std::string& m) { messages.push_back(m); });
+    std::vector<std::string> first;
+    std::vector<record::RecordingStop> second;
+    session.watchStops(&first, [&first](const record::RecordingStop& stop) { first.push_back(stop.message); });
+    session.watchStops(&second, [&second](const record::RecordingStop& stop) { second.push_back(stop); });
     std::string error;
     ASSERT_TRUE(session.startRecording("/dev/full", {"usb"}, record::ExistingFile::Replace, error)) << error;
+    const uint64_t failing = session.recordingNumber();
     for (int i = 0; i < 3; ++i) session.add(makeCycle(i, {{2, 1, 1}}));
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], "Recording to /dev/full stopped: No space left on device. It holds 0 whole rows.");
-    EXPECT_EQ(session.recordingError(), messages[0]);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0], "Recording to /dev/full stopped: No space left on device. It holds 0 whole rows.");
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(second[0].message, first[0]);
+    EXPECT_EQ(second[0].cause, record::RecordingStop::Cause::WriteFailed);
+    EXPECT_EQ(second[0].recording, failing);
+    EXPECT_EQ(session.recordingError(), first[0]);
     EXPECT_FALSE(session.recording());
     EXPECT_EQ(session.history().size(), 3u);
     EXPECT_EQ(session.statistics().cycles(), 3u);
+
+    session.unwatchStops(&first);
+    ASSERT_TRUE(session.startRecording("/dev/full", {"usb"}, record::ExistingFile::Replace, error)) << error;
+    EXPECT_GT(session.recordingNumber(), failing);
+    session.add(makeCycle(3, {{2, 1, 1}}));
+    EXPECT_EQ(first.size(), 1u);
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_EQ(second[1].recording, session.recordingNumber());
 }
 
 TEST(Session, RefusedFileLeavesNoRecording) {

@@ -76,7 +76,7 @@ TEST(SessionWatcher, ARowAndItsLinesAreWrittenOrCutAwayTogether) {
     recordtest::TempFolder dir;
     record::Session session(8);
     std::vector<std::string> errors;
-    session.setErrorHandler([&](const std::string& m) { errors.push_back(m); });
+    session.watchStops(&errors, [&](const record::RecordingStop& stop) { errors.push_back(stop.message); });
     bool noting = false;
     session.setCycleWatcher(&session, [&](const record::Cycle&) {
         if (noting) session.note("alarm high fired, a line longer than the room left in the file");

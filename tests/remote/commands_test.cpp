@@ -276,12 +276,11 @@ TEST_F(Remote, ARemoteRecordingRotatesAndIsGuardedAsAnyOther) {
     uint64_t free = 300'000'000;
     std::string probed;
     std::string stopped;
-    instrument_.session().setDiskGuard(
-        200'000'000, [&](const std::string& m) { stopped = m; },
-        [&](const std::string& path) -> std::optional<uint64_t> {
-            probed = path;
-            return free;
-        });
+    instrument_.session().watchStops(&stopped, [&](const record::RecordingStop& stop) { stopped = stop.message; });
+    instrument_.session().setDiskGuard(200'000'000, [&](const std::string& path) -> std::optional<uint64_t> {
+        probed = path;
+        return free;
+    });
     send("ROUT:CIRC (@1,2);REC:FILE \"run.csv\";REC:STAT ON");
     EXPECT_EQ(errors(), "");
     for (int i = 0; i < 20; ++i) complete(cycle(0b11, 1, i));
@@ -298,6 +297,7 @@ TEST_F(Remote, ARemoteRecordingRotatesAndIsGuardedAsAnyOther) {
     complete(cycle(0b11, 1, 20));
     EXPECT_EQ(send("REC:STAT?"), "0");
     EXPECT_NE(stopped.find("kept free"), std::string::npos) << stopped;
+    instrument_.session().unwatchStops(&stopped);
 }
 
 // A recording that got no row leaves no empty file to block its name.

@@ -1,4 +1,4 @@
-#include "headless/headless_options.h"
+#include "station/option_values.h"
 
 #include <charconv>
 #include <limits>
@@ -6,7 +6,7 @@
 #include "record/calibration.h"
 #include "record/csv_text.h"
 
-namespace headless {
+namespace station {
 
 namespace {
 
@@ -115,4 +115,4 @@ std::optional<float> parseGain(std::string_view text, std::string& error) {
     return std::nullopt;
 }
 
-}  // namespace headless
+}  // namespace station

@@ -1,11 +1,12 @@
-#include "headless/settings.h"
+#include "station/options.h"
 
-#include "headless/headless_options.h"
+#include "remote/server.h"
+#include "station/option_values.h"
 
-namespace headless {
+namespace station {
 
-std::optional<Settings> readSettings(const core::CommandLine& options, std::string& error) {
-    Settings settings;
+std::optional<Options> readOptions(const core::CommandLine& options, std::string& error) {
+    Options settings;
     std::string why;
     // Left out only with remote control, whose client chooses them.
     if (!options.circuits.empty()) {
@@ -53,10 +54,25 @@ std::optional<Settings> readSettings(const core::CommandLine& options, std::stri
         }
         settings.minFreeBytes = *bytes;
     }
+    settings.remoteAddress = options.remote;
+    settings.remoteFolder = options.remoteDir;
+    settings.httpAddress = options.http;
+    settings.remoteIdle = remote::Server::kDefaultIdleTimeout;
+    if (!options.remoteIdle.empty()) {
+        const std::optional<std::chrono::seconds> idle = parseDuration(options.remoteIdle, why);
+        if (!idle) {
+            error = "--remote-idle " + why;
+            return std::nullopt;
+        }
+        settings.remoteIdle = *idle;
+    }
+    if (options.headless) settings.historyDepth = kLoggerHistoryDepth;
+    settings.alarmsPath = options.alarmsPath;
+    settings.failOnAlarm = options.failOnAlarm;
     settings.recordPath = options.recordPath;
     settings.overwrite = options.overwrite;
     settings.linkText = core::linkText(options);
     return settings;
 }
 
-}  // namespace headless
+}  // namespace station

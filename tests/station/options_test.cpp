@@ -1,6 +1,6 @@
 // The logger's settings from a whole command line: what it reads, and every
 // value it refuses.
-#include "headless/settings.h"
+#include "station/options.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +8,13 @@ namespace {
 
 using std::chrono::seconds;
 
-std::optional<headless::Settings> settingsOf(const std::vector<std::string>& args, std::string& error) {
+std::optional<station::Options> settingsOf(const std::vector<std::string>& args, std::string& error) {
     const core::CommandLine options = core::parseCommandLine(args);
     if (options.action != core::CommandLine::Action::Run) {
         error = "command line refused: " + options.error;
         return std::nullopt;
     }
-    return headless::readSettings(options, error);
+    return station::readOptions(options, error);
 }
 
 TEST(Settings, ReadFromTheCommandLine) {

@@ -10,7 +10,7 @@
 // that is not exactly one of the documented forms gives no value and an
 // error message for the user (without the option's name; the caller puts
 // that in front).
-namespace headless {
+namespace station {
 
 // "90" or "90s" seconds, "15m" minutes, "2h" hours: a whole number above
 // zero with at most one unit letter. No blanks, signs, fractions or other
@@ -25,4 +25,4 @@ std::optional<uint8_t> parseCircuitList(std::string_view text, std::string& erro
 // ("10.0" and "12.50" too).
 std::optional<float> parseGain(std::string_view text, std::string& error);
 
-}  // namespace headless
+}  // namespace station

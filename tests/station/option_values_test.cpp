@@ -1,5 +1,5 @@
 // The headless logger's command-line values, by tables of texts.
-#include "headless/headless_options.h"
+#include "station/option_values.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ TEST(ParseDuration, Accepted) {
     // clang-format on
     for (const Case& c : cases) {
         std::string error;
-        EXPECT_EQ(headless::parseDuration(c.text, error), c.value) << c.text << ": " << error;
+        EXPECT_EQ(station::parseDuration(c.text, error), c.value) << c.text << ": " << error;
     }
 }
 
@@ -51,7 +51,7 @@ TEST(ParseDuration, Refused) {
     };
     for (const Case& c : cases) {
         std::string error;
-        EXPECT_FALSE(headless::parseDuration(c.text, error)) << c.text;
+        EXPECT_FALSE(station::parseDuration(c.text, error)) << c.text;
         EXPECT_EQ(error, c.error);
     }
 }
@@ -79,7 +79,7 @@ TEST(ParseCircuitList, AcceptedAndRefused) {
     };
     for (const Case& c : cases) {
         std::string error;
-        const auto chosen = headless::parseCircuitList(c.text, error);
+        const auto chosen = station::parseCircuitList(c.text, error);
         if (c.chosen < 0) {
             EXPECT_FALSE(chosen) << c.text;
             EXPECT_EQ(error, c.error);
@@ -103,7 +103,7 @@ TEST(ParseGain, AcceptedAndRefused) {
     // clang-format on
     for (const Case& c : cases) {
         std::string error;
-        const auto gain = headless::parseGain(c.text, error);
+        const auto gain = station::parseGain(c.text, error);
         if (c.gain == 0) {
             EXPECT_FALSE(gain) << c.text;
             EXPECT_EQ(error, "\"" + std::string(c.text) + "\" is not one of the gains 10, 12.5, 20, 25, 40, 50");
