@@ -13,7 +13,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
-#include <cmath>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -125,7 +124,11 @@ TEST(LiveProgram, AScraperEachSecondStoresTheRowsOfTheRunAndTheParserReadsTheTex
     std::map<std::string, std::map<int64_t, double>> series;  // "I1_A" -> time -> value
     std::istringstream lines(exported);
     for (std::string line; std::getline(lines, line);) {
-        const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+        // A scrape that failed or a target that went away leaves a staleness
+        // mark, written as a bare NaN (no JSON) or null: no point either way.
+        QByteArray json = QByteArray::fromStdString(line);
+        json.replace("NaN", "null");
+        const QJsonObject o = QJsonDocument::fromJson(json).object();
         const QJsonObject m = o["metric"].toObject();
         const bool current = m["__name__"].toString() == "currentsense_current_amperes";
         const std::string column =
@@ -133,8 +136,7 @@ TEST(LiveProgram, AScraperEachSecondStoresTheRowsOfTheRunAndTheParserReadsTheTex
         const QJsonArray values = o["values"].toArray();
         const QJsonArray times = o["timestamps"].toArray();
         for (int i = 0; i < values.size(); ++i) {
-            // A target that went away leaves a staleness mark, which is no point.
-            if (!std::isnan(values[i].toDouble()))
+            if (values[i].isDouble())
                 series[column][static_cast<int64_t>(times[i].toDouble())] = values[i].toDouble();
         }
     }
