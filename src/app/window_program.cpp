@@ -240,7 +240,7 @@ void WindowProgram::loadCalibrationAtStart(const record::Calibration& calibratio
 
 void WindowProgram::start() {
     form_->Form_Load();
-    const bool identified = acquisition_.state().Initialize == core::PanelState::kTrue;
+    const bool identified = acquisition_.isIdentified();
     if (calibrationAtStart_ && identified) recordingMenu_->applyCalibration(*calibrationAtStart_);
     form_->show();
     if (trendsAtStart_ && identified) showTrends();

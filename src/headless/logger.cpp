@@ -53,7 +53,8 @@ ExitStatus Logger::run(StopSignals& stops) {
         problem_ = error;
         return kCannotRecord;
     }
-    if (settings_.circuits != 0 && !acquisition_.start(settings_.circuits)) {
+    if (settings_.circuits != 0 && acquisition_.requestCircuits(settings_.circuits) == acquire::Outcome::Done &&
+        acquisition_.requestStart() == acquire::Outcome::NoThread) {
         session_.stopRecording();
         problem_ = "the system refused a thread for the acquisition worker";
         return kNoThread;
@@ -64,7 +65,7 @@ ExitStatus Logger::run(StopSignals& stops) {
     if (settings_.duration) armDeadline(*settings_.duration);
     if (!finished_) loop_.exec();
     stops.stopListening();
-    acquisition_.pause();
+    acquisition_.requestPause();
     acquisition_.link().JoinWorker();
     if (alarms_) {
         // The recording takes the last events before it closes.
@@ -95,7 +96,7 @@ std::vector<alarms::Event> Logger::alarmEvents() const {
 void Logger::prepareState() {
     acquisition_.prepare();
     if (calibration_) acquisition_.setCalibration(*calibration_);
-    if (settings_.gain) acquisition_.setGain(*settings_.gain);
+    if (settings_.gain) acquisition_.requestGain(*settings_.gain);
 }
 
 void Logger::armDeadline(std::chrono::seconds duration) {
@@ -126,7 +127,7 @@ void Logger::finish(ExitStatus status, std::string problem) {
     deadlineTimer_.stop();
     // The cycles still coming are not recorded: no alarm looks at them.
     if (alarms_) alarms_->detach();
-    acquisition_.stopWorker();
+    acquisition_.close();
     loop_.quit();
 }
 
