@@ -16,18 +16,18 @@ boardlink::CollectNotice replyOfStep(int16_t step) {
     return notice;
 }
 
-// The Click handler of CollectDone with a reply handed over. Step 0 also
-// writes the two diagnostic labels.
+// The collect step with a reply handed over, and the window's part of it:
+// step 0 also writes the two diagnostic labels.
 void CollectStepHandler(benchmark::State& state) {
     bench::SimulatedWindow w(true);
     const boardlink::CollectNotice notice = replyOfStep(static_cast<int16_t>(state.range(0)));
-    for (auto _ : state) w.form->collect(notice);
+    for (auto _ : state) w.acquisition->collect(notice);
     benchmark::DoNotOptimize(w.form->state().VoltageReadCH09);
 }
 BENCHMARK(CollectStepHandler)->ArgName("step")->Arg(1)->Arg(0);
 
 // What one scan step costs the window's thread: the queued call the worker
-// posts, dispatched by the event loop, clicking CollectDone.
+// posts, dispatched by the event loop to the Acquisition.
 void CollectStepQueued(benchmark::State& state) {
     bench::SimulatedWindow w(true);
     panel::ui(*w.form).MAINtimer->stop();  // only the notification in the queue

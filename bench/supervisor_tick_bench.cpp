@@ -23,7 +23,7 @@ void SupervisorTickAcquiringSix(benchmark::State& state) {
     for (auto _ : state) {
         // New readings each tick, so every box gets a new text as it would.
         drift += 1e-5;
-        for (int step = 0; step < 13; ++step) f.state().*measure::kStepInput[step] = 0.1 * step + drift;
+        for (int step = 0; step < 13; ++step) w.acquisition->storeInput(step, 0.1 * step + drift);
         f.MAINtimer_Timer();
     }
     benchmark::DoNotOptimize(f.state().VoltageReadCH00);
@@ -38,9 +38,9 @@ void SupervisorTickAndPaint(benchmark::State& state) {
     const bool changing = state.range(0) != 0;
     bench::SimulatedWindow w(true);
     panel::FormMain& f = *w.form;
-    // The worker's steps are dropped, so that the readings are the ones set
-    // here while the event loop runs for the paint.
-    f.acquisition().setCollector([](boardlink::CollectNotice) {});
+    // The worker's steps are held back, so that the readings are the ones
+    // set here while the event loop runs for the paint.
+    w.acquisition->holdNotices(true);
     for (int n = 1; n <= 6; ++n) panel::ui(f).circuit(n).check->setChecked(true);
     f.show();
     f.Command_START_Click();
@@ -55,11 +55,11 @@ void SupervisorTickAndPaint(benchmark::State& state) {
     for (auto _ : state) {
         // 50 mV more on every input every other tick: a new text in every box.
         const double offset = changing && (++tick % 2 == 1) ? 0.05 : 0.0;
-        for (int step = 0; step < 13; ++step) f.state().*measure::kStepInput[step] = 0.1 * step + offset;
+        for (int step = 0; step < 13; ++step) w.acquisition->storeInput(step, 0.1 * step + offset);
         f.MAINtimer_Timer();
         QCoreApplication::processEvents();
     }
-    f.acquisition().setCollector(nullptr);
+    w.acquisition->holdNotices(false);
     state.counters["texts_changed_per_tick"] =
         static_cast<double>(textChanges) / static_cast<double>(state.iterations());
     state.SetLabel(changing ? "readings changing" : "readings holding");

@@ -22,8 +22,42 @@ const char* runStateName(RunState state) {
     return "CHOOSING";
 }
 
+const char* outcomeText(Outcome outcome) {
+    switch (outcome) {
+        case Outcome::Done:
+            return "";
+        case Outcome::NoCircuitChosen:
+            return "no circuit chosen";
+        case Outcome::GainNotConfirmed:
+            return "circuit 3's jumpers are not confirmed for its gain";
+        case Outcome::AlreadyAcquiring:
+            return "acquiring";
+        case Outcome::SelectionLocked:
+            return "circuits cannot be chosen before RESET";
+        case Outcome::GainLocked:
+            return "the gain cannot change while circuit 3 is acquired";
+        case Outcome::NotAGain:
+            return "gains are 10, 12.5, 20, 25, 40, 50";
+        case Outcome::Closing:
+            return "the program is closing";
+        case Outcome::NoThread:
+            return "the system refused a thread for the acquisition worker";
+    }
+    return "";
+}
+
+namespace {
+
+constexpr uint8_t kGainCircuitBit = 1U << 2;  // circuit 3
+
+// DATA_ACQ_State's numbers.
+constexpr int16_t kChoosingNumber = 0, kAcquiringNumber = 1, kPausedNumber = 2;
+
+}  // namespace
+
 Acquisition::Acquisition(boardlink::ControllerLink& link, QObject* parent) : QObject(parent), link_(link) {
     qRegisterMetaType<acquire::RunState>();
+    qRegisterMetaType<acquire::RunControl>();
 }
 
 Acquisition::~Acquisition() {
@@ -33,45 +67,149 @@ Acquisition::~Acquisition() {
 
 bool Acquisition::identify() {
     state_.Initialize = link_.IdentifyBoard() ? core::PanelState::kTrue : core::PanelState::kFalse;
-    return state_.Initialize == core::PanelState::kTrue;
+    if (isIdentified() && boardId() != announcedId_) {
+        announcedId_ = boardId();
+        emit identified(announcedId_);
+    }
+    return isIdentified();
 }
 
+// A start-up afresh: whatever a closed window left of its run is gone.
 void Acquisition::prepare() {
     core::LoadDefaultCal(state_);
     link_.resetScan();
-    state_.DATA_ACQ_State = core::kChoosing;
+    closing_ = false;
+    selectionLocked_ = false;
+    if (selection_ != 0) {
+        selection_ = 0;
+        emit selectionChanged(0);
+    }
+    setRunState(RunState::Choosing);
     state_.Jumper_Setting = 0;
     state_.CAL_FACTOR_CH = 0;
+    judgeReady();
+}
+
+void Acquisition::setJumpersAsked(bool asked) {
+    jumpersAsked_ = asked;
+    judgeReady();
 }
 
 RunState Acquisition::runState() const {
     switch (state_.DATA_ACQ_State) {
-        case core::kAcquiring:
+        case kAcquiringNumber:
             return RunState::Acquiring;
-        case core::kPaused:
+        case kPausedNumber:
             return RunState::Paused;
         default:
             return RunState::Choosing;
     }
 }
 
-bool Acquisition::start(uint8_t circuits) {
-    const bool resuming = state_.DATA_ACQ_State == core::kAcquiring;
-    const bool newRun = state_.DATA_ACQ_State == core::kChoosing;
+void Acquisition::setRunState(RunState state) {
+    switch (state) {
+        case RunState::Choosing:
+            state_.DATA_ACQ_State = kChoosingNumber;
+            break;
+        case RunState::Acquiring:
+            state_.DATA_ACQ_State = kAcquiringNumber;
+            break;
+        case RunState::Paused:
+            state_.DATA_ACQ_State = kPausedNumber;
+            break;
+    }
+}
+
+// --- the choice for the next START ------------------------------------------
+
+// The choice stays locked from START until RESET, through PAUSE too.
+Outcome Acquisition::requestCircuits(uint8_t circuits) {
+    if (selectionLocked_) {
+        return runState() == RunState::Acquiring ? Outcome::AlreadyAcquiring : Outcome::SelectionLocked;
+    }
+    if (circuits != selection_) {
+        selection_ = circuits;
+        emit selectionChanged(selection_);
+    }
+    judgeReady();
+    return Outcome::Done;
+}
+
+Outcome Acquisition::requestGain(float gain) {
+    if (!core::isGain(gain)) return Outcome::NotAGain;
+    if (runState() == RunState::Acquiring && (runCircuits_ & kGainCircuitBit) != 0) return Outcome::GainLocked;
+    state_.Gain = gain;
+    state_.ComboText1_Blank = 1;
+    state_.Jumper_Setting = 0;
+    emit gainChanged(gain);
+    judgeReady();
+    return Outcome::Done;
+}
+
+void Acquisition::forgetGainChoice() { state_.ComboText1_Blank = 0; }
+
+void Acquisition::confirmJumpers() {
+    state_.Jumper_Setting = 1;
+    judgeReady();
+}
+
+// The order is the window's: the run state first, then what has been chosen.
+// Paused, going on is always allowed (the circuits of the run stay chosen).
+Outcome Acquisition::startRefusal() const {
+    switch (runState()) {
+        case RunState::Acquiring:
+            return Outcome::AlreadyAcquiring;
+        case RunState::Paused:
+            break;
+        case RunState::Choosing:
+            if (selection_ == 0) return Outcome::NoCircuitChosen;
+            if (jumpersAsked_ && (selection_ & kGainCircuitBit) != 0 && !jumpersConfirmed()) {
+                return Outcome::GainNotConfirmed;
+            }
+            break;
+    }
+    return closing_ ? Outcome::Closing : Outcome::Done;
+}
+
+void Acquisition::judgeReady() {
+    const bool now = ready();
+    if (now == wasReady_) return;
+    wasReady_ = now;
+    emit readyChanged(now);
+}
+
+// --- run control ----------------------------------------------------------------
+
+Outcome Acquisition::requestStart(StartBy by) {
+    if (closing_) return Outcome::Closing;
+    if (selection_ == 0) return Outcome::NoCircuitChosen;
+    if (by == StartBy::Request) {
+        const Outcome refusal = startRefusal();
+        if (refusal != Outcome::Done) return refusal;
+    }
+    return start(selection_);
+}
+
+Outcome Acquisition::start(uint8_t circuits) {
+    const bool resuming = runState() == RunState::Acquiring;
+    const bool newRun = runState() == RunState::Choosing;
     if (!resuming) cycles_.beginStretch(circuits, newRun);
     runCircuits_ = circuits;
-    state_.DATA_ACQ_State = core::kAcquiring;
+    selectionLocked_ = true;
+    setRunState(RunState::Acquiring);
+    emit runControlled(RunControl::Start);
     if (!resuming) {
         stopReported_ = false;
         changeState(RunState::Acquiring, newRun);
     }
+    judgeReady();
     // A worker stopped by PAUSE or RESET may still be finishing its last step;
     // rather than block here, start the new one as soon as the old has ended.
     if (link_.workerClosing()) {
         startPending_ = true;
-        return true;
+        return Outcome::Done;
     }
-    return startWorker();
+    return startWorker() ? Outcome::Done : Outcome::NoThread;
 }
 
 bool Acquisition::startWorker() {
@@ -80,90 +218,81 @@ bool Acquisition::startWorker() {
     return false;
 }
 
-void Acquisition::pause() {
-    const bool wasAcquiring = state_.DATA_ACQ_State == core::kAcquiring;
-    state_.DATA_ACQ_State = core::kPaused;
-    startPending_ = false;
-    link_.StopAcquisition();
-    if (wasAcquiring) changeState(RunState::Paused, false);
+// From any state, as the window's PAUSE always did; only a run that goes on
+// is reported as a change of state.
+Outcome Acquisition::requestPause() {
+    if (selection_ == 0) return Outcome::NoCircuitChosen;
+    pause();
+    return Outcome::Done;
 }
 
-void Acquisition::reset() {
-    const bool wasChoosing = state_.DATA_ACQ_State == core::kChoosing;
-    state_.DATA_ACQ_State = core::kChoosing;
+void Acquisition::pause() {
+    const bool wasAcquiring = runState() == RunState::Acquiring;
+    setRunState(RunState::Paused);
+    startPending_ = false;
+    emit runControlled(RunControl::Pause);
+    link_.StopAcquisition();
+    if (wasAcquiring) changeState(RunState::Paused, false);
+    judgeReady();
+}
+
+void Acquisition::requestReset() {
+    const bool wasChoosing = runState() == RunState::Choosing;
+    selection_ = 0;
+    selectionLocked_ = false;
+    state_.Jumper_Setting = 0;
+    setRunState(RunState::Choosing);
+    state_.CAL_FACTOR_CH = 0;
     core::ClearReadings(state_);
     // The last run's cycle is no reading of the next one: whoever fetches
     // before the new run's first cycle must hear that there is none.
     lastCycle_.reset();
     runCircuits_ = 0;
     startPending_ = false;
+    emit selectionChanged(0);
+    emit runControlled(RunControl::Reset);
     link_.StopAcquisition();
     if (!wasChoosing) changeState(RunState::Choosing, false);
+    judgeReady();
 }
 
-// Asks a running worker to stop without changing the run state: the program
-// is on its way out.
-void Acquisition::stopWorker() {
+void Acquisition::close() {
+    closing_ = true;
     startPending_ = false;
     link_.StopAcquisition();
-}
-
-void Acquisition::setCalibration(const record::Calibration& calibration) {
-    calibration.applyTo(state_);
-    emit calibrationChanged();
+    judgeReady();
 }
 
 void Acquisition::changeState(RunState state, bool newRun) {
     emit stateChanged(state, newRun, std::chrono::system_clock::now());
 }
 
-// --- commands from elsewhere ----------------------------------------------
+// --- calibration ----------------------------------------------------------------
 
-uint8_t Acquisition::selectedCircuits() const {
-    if (frontPanel_) return frontPanel_->tickedCircuits();
-    return runState() == RunState::Choosing ? selection_ : runCircuits_;
+void Acquisition::setCalibration(const record::Calibration& calibration) {
+    const bool newGain = calibration.gain != state_.Gain;
+    calibration.applyTo(state_);
+    emit calibrationChanged();
+    if (newGain) emit gainChanged(state_.Gain);
 }
 
-bool Acquisition::requestCircuits(uint8_t circuits) {
-    if (frontPanel_) return frontPanel_->tickCircuits(circuits);
-    if (runState() != RunState::Choosing) return false;
-    selection_ = circuits;
-    return true;
+void Acquisition::setCircuitCalibration(int circuit, float currentFactor, float currentOffset, float voltageFactor,
+                                        float voltageOffset) {
+    if (circuit < 1 || circuit > core::kCircuitCount) return;
+    const auto i = static_cast<std::size_t>(circuit - 1);
+    state_.*core::kCurrentFactor[i] = currentFactor;
+    state_.*core::kCurrentOffset[i] = currentOffset;
+    state_.*core::kVoltageFactor[i] = voltageFactor;
+    state_.*core::kVoltageOffset[i] = voltageOffset;
+    emit calibrationChanged();
 }
 
-bool Acquisition::requestGain(float gain) {
-    if (!core::isGain(gain)) return false;
-    if (frontPanel_) return frontPanel_->pickGain(gain);
-    if (runState() == RunState::Acquiring && (runCircuits_ & (1U << 2)) != 0) return false;
-    state_.Gain = gain;
-    return true;
+void Acquisition::openCalibration(int circuit) {
+    state_.CAL_FACTOR_Label = core::PanelState::kTrue;
+    state_.CAL_FACTOR_CH = static_cast<int16_t>(circuit);
 }
 
-bool Acquisition::requestStart() {
-    if (frontPanel_) return frontPanel_->clickStart();
-    if (runState() == RunState::Acquiring) return true;
-    const uint8_t circuits = runState() == RunState::Paused ? runCircuits_ : selection_;
-    if (circuits == 0) return false;
-    start(circuits);
-    return true;
-}
-
-void Acquisition::requestPause() {
-    if (frontPanel_) {
-        frontPanel_->clickPause();
-    } else if (runState() == RunState::Acquiring) {
-        pause();
-    }
-}
-
-void Acquisition::requestReset() {
-    if (frontPanel_) {
-        frontPanel_->clickReset();
-        return;
-    }
-    selection_ = 0;
-    reset();
-}
+void Acquisition::closeCalibration() { state_.CAL_FACTOR_Label = core::PanelState::kFalse; }
 
 // --- the collect step ---------------------------------------------------------
 
@@ -180,13 +309,9 @@ void Acquisition::postWorkerEnded() {
 }
 
 void Acquisition::collectNext() {
+    if (holdNotices_) return;
     std::optional<boardlink::CollectNotice> notice = notices_.pop();
-    if (!notice) return;
-    if (collector_) {
-        collector_(std::move(*notice));
-    } else {
-        collect(*notice);
-    }
+    if (notice) collect(*notice);
 }
 
 // The reply comes with the notification, so a step collected late (after a
@@ -201,7 +326,7 @@ void Acquisition::collect(const boardlink::CollectNotice& notice) {
             stopReported_ = true;
             emit boardStopped(stoppedAnsweringReason());
         }
-    } else if (state_.DATA_ACQ_State == core::kAcquiring && notice.run != 0 && notice.run == link_.runSerial()) {
+    } else if (runState() == RunState::Acquiring && notice.run != 0 && notice.run == link_.runSerial()) {
         // Only the running worker's steps make cycles, and nothing once paused.
         // The first reply of a worker carries whatever the converter held
         // before it started, and a failed reply carries stale bytes: neither
@@ -215,11 +340,16 @@ void Acquisition::collect(const boardlink::CollectNotice& notice) {
     boardlink::ControllerLink::SignalWorker(notice.runEvent);
 }
 
+void Acquisition::storeInput(int step, double volts) {
+    if (step < 0 || step >= core::kInputCount) return;
+    state_.*measure::kStepInput[static_cast<std::size_t>(step)] = volts;
+}
+
 void Acquisition::onWorkerEnded() {
     qCDebug(acquireLog) << "worker ended";
     if (startPending_) {
         startPending_ = false;
-        if (state_.DATA_ACQ_State == core::kAcquiring) startWorker();
+        if (runState() == RunState::Acquiring) startWorker();
     }
     emit workerEnded();
 }

@@ -231,7 +231,7 @@ bool WindowProgram::startRecordingForAlarm(std::string& error) {
 
 void WindowProgram::start() {
     form_->Form_Load();
-    const bool identified = station_.acquisition().state().Initialize == core::PanelState::kTrue;
+    const bool identified = station_.acquisition().isIdentified();
     if (identified) station_.applyStartSettings();
     form_->show();
     if (trendsAtStart_ && identified) showTrends();

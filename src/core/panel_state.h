@@ -40,11 +40,8 @@ struct PanelState {
     int16_t CAL_FACTOR_CH = 0;
     int16_t CAL_FACTOR_Label = kFalse;
     int16_t Initialize = kFalse;
-    int16_t DATA_ACQ_State = 0;
+    int16_t DATA_ACQ_State = 0;  // 0 choosing, 1 acquiring, 2 paused (acquire::RunState)
 };
-
-// The run states held in DATA_ACQ_State.
-enum RunState : int16_t { kChoosing = 0, kAcquiring = 1, kPaused = 2 };
 
 // Stores the factory calibration of all six circuits and the default gain of
 // circuit 3. Touches nothing else.

@@ -66,7 +66,7 @@ Result Logger::run(StopSignals& stops) {
     if (station_.options().duration) armDeadline(*station_.options().duration);
     if (!finished_) loop_.exec();
     stops.stopListening();
-    station_.acquisition().pause();
+    station_.acquisition().requestPause();
     station_.acquisition().link().JoinWorker();
     const alarms::Monitor* alarms = station_.alarms();
     station_.windDown();
@@ -101,7 +101,7 @@ void Logger::finish(Result result) {
     result_ = std::move(result);
     deadlineTimer_.stop();
     station_.stopFeeding();
-    station_.acquisition().stopWorker();
+    station_.acquisition().close();
     loop_.quit();
 }
 

@@ -20,23 +20,44 @@ FormMain::FormMain(acquire::Acquisition& acquisition, QWidget* parent)
     registerPictures();
     buildWindow();
     connectHandlers();
-    // The collect step runs as a click of the hidden CollectDone button.
-    acquisition_.setCollector([this](boardlink::CollectNotice notice) { collect(std::move(notice)); });
-    acquisition_.setFrontPanel(this);
-    connect(&acquisition_, &acquire::Acquisition::stepStored, this, &FormMain::showStepDiagnostics);
-    connect(&acquisition_, &acquire::Acquisition::calibrationChanged, this, &FormMain::showGainInList);
+    showAcquisition();
     urlOpener_ = [](const QUrl& url) { QDesktopServices::openUrl(url); };
 }
 
-FormMain::~FormMain() {
-    // The run outlives the window: late steps of a closing worker are then
-    // collected without it.
-    acquisition_.setCollector(nullptr);
-    acquisition_.setFrontPanel(nullptr);
-    acquisition_.stopWorker();
+// The run outlives the window: late steps of a closing worker are then
+// collected without it.
+FormMain::~FormMain() { acquisition_.close(); }
+
+// The window's widgets follow the run, whoever changed it. Someone can see
+// the jumper figure here, so a new gain waits for OK before circuit 3 starts.
+void FormMain::showAcquisition() {
+    acquisition_.setJumpersAsked(true);
+    connect(&acquisition_, &acquire::Acquisition::stepStored, this, &FormMain::CollectDone_Click);
+    connect(&acquisition_, &acquire::Acquisition::runControlled, this, &FormMain::showRunControl);
+    connect(&acquisition_, &acquire::Acquisition::selectionChanged, this, &FormMain::showSelection);
+    connect(&acquisition_, &acquire::Acquisition::gainChanged, this, &FormMain::showGainInList);
+    for (int n = 1; n <= measure::kCircuitCount; ++n) {
+        connect(circuit(n).check, &QCheckBox::stateChanged, this, &FormMain::askForCircuits);
+    }
 }
 
 bool FormMain::ticked(int n) const { return circuit(n).check->checkState() == Qt::Checked; }
+
+void FormMain::insertFileItems(const QList<QAction*>& items) { mnuFile->insertActions(mnuExit, items); }
+
+void FormMain::insertFileSeparator() { mnuFile->insertSeparator(mnuExit); }
+
+void FormMain::addViewItem(QAction* item) { mnuView->addAction(item); }
+
+bool FormMain::closing() const { return Timer1->isActive() || unloading_; }
+
+// The gain list shows the gain in force, whoever set it; picking an entry is
+// still the user's (it also asks for the jumpers).
+void FormMain::showGainInList() {
+    for (std::size_t i = 0; i < core::kGains.size(); ++i) {
+        if (core::kGains[i] == acquisition_.gain()) Combo1->setCurrentIndex(static_cast<int>(i));
+    }
+}
 
 void FormMain::connectHandlers() {
     connect(ExitBtn, &QPushButton::clicked, this, &FormMain::ExitBtn_Click);
@@ -44,7 +65,6 @@ void FormMain::connectHandlers() {
     connect(mnuFile, &QMenu::aboutToShow, this, &FormMain::fileMenuOpening);
     connect(Timer1, &QTimer::timeout, this, &FormMain::Timer1_Timer);
     connect(MAINtimer, &QTimer::timeout, this, &FormMain::MAINtimer_Timer);
-    connect(CollectDone, &QPushButton::clicked, this, &FormMain::CollectDone_Click);
     connect(Command_START, &QPushButton::clicked, this, &FormMain::Command_START_Click);
     connect(Command_PAUSE, &QPushButton::clicked, this, &FormMain::Command_PAUSE_Click);
     connect(Command_RESET, &QPushButton::clicked, this, &FormMain::Command_RESET_Click);

@@ -27,11 +27,11 @@ namespace panel {
 
 class PictureBox;
 
-// The window drives the run (acquire::Acquisition) and shows it; the panel
-// state record lives in the Acquisition, so that the logger, remote clients
-// and publishers see the same run. Commands from elsewhere reach the window's
-// own controls through the FrontPanel interface, as clicks would.
-class FormMain : public QMainWindow, public acquire::FrontPanel {
+// The window is a view of the run (acquire::Acquisition): its controls ask
+// the Acquisition's requests, and its widgets follow the Acquisition's
+// signals, so that a remote client or an alarm changes the window as a click
+// would. The run's rules and the panel state record live in the Acquisition.
+class FormMain : public QMainWindow {
     Q_OBJECT
 
 public:
@@ -41,8 +41,7 @@ public:
 
     acquire::Acquisition& acquisition() { return acquisition_; }
     boardlink::ControllerLink& link() { return acquisition_.link(); }
-    // The panel state record, with its historical names.
-    core::PanelState& state() { return acquisition_.state(); }
+    // The panel state record, with its historical names, to read.
     const core::PanelState& state() const { return acquisition_.state(); }
     // Why the program closed itself (no board, the board stopped answering);
     // empty when it did not, or the user closed it.
@@ -59,10 +58,9 @@ public:
     void Timer1_Timer();
 
     // --- acquisition hand-off -------------------------------------------
-    // Runs the collect step for one notification, through a click of the
-    // hidden CollectDone button as the worker's posted message did.
-    void collect(boardlink::CollectNotice notice);
-    void CollectDone_Click();  // the collect step
+    // The window's part of a collect step the Acquisition has run: the
+    // diagnostics of step 0. The collect itself never waits on a widget.
+    void CollectDone_Click(int step);
 
     // --- readouts -------------------------------------------------------
     void UpdateVOUT(int circuit);  // circuit 1..6
@@ -102,14 +100,8 @@ public:
     // A check box counts as ticked when its value is 1.
     bool ticked(int n) const;
 
-    // --- commands from elsewhere, carried out as clicks ------------------
-    uint8_t tickedCircuits() const override;
-    bool tickCircuits(uint8_t circuits) override;
-    bool pickGain(float gain) override;
-    bool clickStart() override;
-    void clickPause() override;
-    void clickReset() override;
-    bool startDecisionDue() const override { return startDecisionDue_; }
+    // The boxes ticked (bit n-1: circuit n).
+    uint8_t tickedCircuits() const;
 
     // --- what the program around the window adds to it -------------------
     // Items of the File menu, placed before Exit.
@@ -193,22 +185,29 @@ private:
     void buildMenus();
     void setFocusOrder();
     void connectHandlers();
+    void showAcquisition();
     void toReadoutMode(int n);
     void toSelectionMode(int n);
     void restoreStatusLine();
+    // What the window shows of the run, from the Acquisition's signals.
+    void showRunControl(acquire::RunControl control);
+    void showRunStarted();
+    void showRunPaused();
+    void showRunReset();
+    void showSelection(uint8_t circuits);
+    void askForCircuits();
+    bool chosen(int n) const;
     // Closes the program through the exit action, remembering why.
     void closeForFailure(const std::string& reason);
-    void showStepDiagnostics(int step);
     void showGainInList();
 
     acquire::Acquisition& acquisition_;
     std::array<CircuitControls, measure::kCircuitCount> circuits_{};
     std::function<void(const QUrl&)> urlOpener_;
-    // The notification being collected.
-    boardlink::CollectNotice notice_;
     std::string failureReason_;
     bool unloading_ = false;
-    bool startDecisionDue_ = false;  // see acquire::FrontPanel::startDecisionDue()
+    // The boxes are being set from the Acquisition's choice: no request back.
+    bool showingSelection_ = false;
 };
 
 }  // namespace panel

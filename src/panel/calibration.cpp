@@ -42,8 +42,7 @@ void FormMain::mnuCalibrate_Click() {
 // was typed and not set is dropped.
 void FormMain::CalibrationItem_Click(int n) {
     if (!isCircuit(n)) return;
-    state().CAL_FACTOR_Label = core::PanelState::kTrue;
-    state().CAL_FACTOR_CH = static_cast<int16_t>(n);
+    acquisition_.openCalibration(n);
     ShowCalView();
     Picture_CAL_FACTOR->clearDrawing();
 
@@ -69,8 +68,9 @@ void FormMain::CalibrationItem_Click(int n) {
 // Fills the boxes with the factory calibration, the same numbers start-up
 // stores; nothing is stored until Set.
 void FormMain::cmdDefault_Click() {
-    if (!isCircuit(state().CAL_FACTOR_CH)) return;
-    const core::DefaultCal& factory = core::kDefaultCal[state().CAL_FACTOR_CH - 1];
+    const int n = acquisition_.calibrationCircuit();
+    if (!isCircuit(n)) return;
+    const core::DefaultCal& factory = core::kDefaultCal[n - 1];
     showText(Text1, boxText(factory.currentFactor));
     showText(Text2, boxText(0.0f));
     showText(Text3, boxText(factory.voltageFactor));
@@ -79,40 +79,34 @@ void FormMain::cmdDefault_Click() {
 
 // CAL_FACTOR_CH keeps its value after Set and Cancel.
 void FormMain::cmdSet_Click() {
-    if (isCircuit(state().CAL_FACTOR_CH)) {
-        const int i = state().CAL_FACTOR_CH - 1;
-        core::PanelState& s = state();
-        s.*core::kCurrentFactor[i] = typedNumber(Text1);
-        s.*core::kVoltageFactor[i] = typedNumber(Text3);
-        s.*core::kCurrentOffset[i] = typedNumber(Text2);
-        s.*core::kVoltageOffset[i] = typedNumber(Text4);
+    const int n = acquisition_.calibrationCircuit();
+    if (isCircuit(n)) {
+        acquisition_.setCircuitCalibration(n, typedNumber(Text1), typedNumber(Text2), typedNumber(Text3),
+                                           typedNumber(Text4));
     }
     ShowBoardView();
-    state().CAL_FACTOR_Label = core::PanelState::kFalse;
+    acquisition_.closeCalibration();
     restoreStatusLine();
 }
 
 // The boxes keep what was typed until the next opening refills them.
 void FormMain::cmdCancel_Click() {
     ShowBoardView();
-    state().CAL_FACTOR_Label = core::PanelState::kFalse;
+    acquisition_.closeCalibration();
     restoreStatusLine();
 }
 
-// Replaces the panel's title with the message of the run state; in an
-// unknown state the status line is left alone.
+// Replaces the panel's title with the message of the run state.
 void FormMain::restoreStatusLine() {
-    switch (state().DATA_ACQ_State) {
-        case core::kChoosing:
+    switch (acquisition_.runState()) {
+        case acquire::RunState::Choosing:
             Label7->setText(QStringLiteral("CHOOSE CURRENT SENSE TECHNIQUE"));
             break;
-        case core::kAcquiring:
+        case acquire::RunState::Acquiring:
             Label7->setText(QStringLiteral("DATA AQUISITION"));
             break;
-        case core::kPaused:
+        case acquire::RunState::Paused:
             Label7->setText(QStringLiteral("DATA AQUISITION PAUSED"));
-            break;
-        default:
             break;
     }
 }

@@ -42,13 +42,10 @@ const QColor kBoxColour(255, 0, 0);
 
 void FormMain::Combo1_Click() {
     const int index = Combo1->currentIndex();
-    core::PanelState& s = state();
     if (index >= 0 && index < static_cast<int>(core::kGains.size())) {
-        s.Gain = core::kGains[static_cast<std::size_t>(index)];
-        s.ComboText1_Blank = 1;
-        s.Jumper_Setting = 0;
+        acquisition_.requestGain(core::kGains[static_cast<std::size_t>(index)]);
     } else {
-        s.ComboText1_Blank = 0;
+        acquisition_.forgetGainChoice();
     }
 }
 
@@ -64,7 +61,7 @@ void FormMain::DrawJumperFigure() {
     ShowJumperView();
     cmdOK->setFocus();
     for (std::size_t i = 0; i < core::kGains.size(); ++i) {
-        if (state().Gain != core::kGains[i]) continue;
+        if (acquisition_.gain() != core::kGains[i]) continue;
         const GainSetting& row = kGainTable[i];
         Picture_QZB558_JP->clearDrawing();
         Picture_QZB558_JP->drawRectTwips(kJp2Left, row.jp2, kJp2Left + kBoxWidth, row.jp2 + kBoxHeight, kBoxColour,
@@ -79,7 +76,7 @@ void FormMain::DrawJumperFigure() {
 }
 
 void FormMain::cmdOK_Click() {
-    state().Jumper_Setting = 1;
+    acquisition_.confirmJumpers();
     ShowBoardView();
     Command_START->setEnabled(true);
     Command_START->setFocus();

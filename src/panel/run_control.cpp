@@ -1,5 +1,5 @@
-// START, PAUSE and RESET: the run state, the two display modes of each
-// circuit, and starting and stopping the worker.
+// START, PAUSE and RESET: the buttons ask the Acquisition, and the two
+// display modes of each circuit follow what it carried out, whoever asked.
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -72,21 +72,43 @@ void FormMain::FreezeReadouts() {
     Combo1->setEnabled(true);
 }
 
-static bool anyTicked(const FormMain& form) {
-    for (int n = 1; n <= measure::kCircuitCount; ++n) {
-        if (form.ticked(n)) return true;
+bool FormMain::chosen(int n) const { return ((acquisition_.selectedCircuits() >> (n - 1)) & 1U) != 0; }
+
+// PAUSE is enabled by every press of START, also one that finds nothing
+// chosen; only a closing program ignores the press altogether.
+void FormMain::Command_START_Click() {
+    if (acquisition_.requestStart(acquire::StartBy::EnabledButton) != acquire::Outcome::Closing) {
+        Command_PAUSE->setEnabled(true);
     }
-    return false;
 }
 
-void FormMain::Command_START_Click() {
-    // Timer1 is armed only by the ways out: once one has run, no new run.
-    if (Timer1->isActive() || unloading_) return;
+void FormMain::Command_PAUSE_Click() {
+    acquisition_.requestPause();
+    Command_PAUSE->setEnabled(false);
+}
+
+void FormMain::Command_RESET_Click() { acquisition_.requestReset(); }
+
+// A START, PAUSE or RESET, from this window's buttons or from elsewhere.
+void FormMain::showRunControl(acquire::RunControl control) {
+    switch (control) {
+        case acquire::RunControl::Start:
+            showRunStarted();
+            break;
+        case acquire::RunControl::Pause:
+            showRunPaused();
+            break;
+        case acquire::RunControl::Reset:
+            showRunReset();
+            break;
+    }
+}
+
+void FormMain::showRunStarted() {
     Command_PAUSE->setEnabled(true);
-    if (!anyTicked(*this)) return;
     Label7->setText(QStringLiteral("DATA AQUISITION"));
     for (int n = 1; n <= measure::kCircuitCount; ++n) {
-        if (ticked(n)) {
+        if (chosen(n)) {
             toReadoutMode(n);
             showText(circuit(n).current, QString::fromStdString(measure::zeroCurrentText(n)));
             showText(circuit(n).voltage, QString::fromStdString(measure::zeroVoltageText(n)));
@@ -97,39 +119,58 @@ void FormMain::Command_START_Click() {
     }
     LockSelection();
     EnableReadouts();
-    // The run state and the worker (which waits out one still closing).
-    acquisition_.start(tickedCircuits());
 }
 
-void FormMain::Command_PAUSE_Click() {
-    if (anyTicked(*this)) {
-        Label7->setText(QStringLiteral("DATA AQUISITION PAUSED"));
-        for (int n = 1; n <= measure::kCircuitCount; ++n) {
-            if (ticked(n)) {
-                toReadoutMode(n);
-            } else {
-                toSelectionMode(n);
-            }
+void FormMain::showRunPaused() {
+    Label7->setText(QStringLiteral("DATA AQUISITION PAUSED"));
+    for (int n = 1; n <= measure::kCircuitCount; ++n) {
+        if (chosen(n)) {
+            toReadoutMode(n);
+        } else {
+            toSelectionMode(n);
         }
-        FreezeReadouts();
-        Command_START->setFocus();
-        acquisition_.pause();  // the run state, and the worker asked to stop
     }
+    FreezeReadouts();
+    Command_START->setFocus();
     Command_PAUSE->setEnabled(false);
 }
 
-void FormMain::Command_RESET_Click() {
+void FormMain::showRunReset() {
     Label7->setText(QStringLiteral("CHOOSE CURRENT SENSE TECHNIQUE"));
+    showingSelection_ = true;
     for (int n = 1; n <= measure::kCircuitCount; ++n) {
         circuit(n).check->setCheckState(Qt::Unchecked);
         toSelectionMode(n);
-        if (n == 3) state().Jumper_Setting = 0;
     }
+    showingSelection_ = false;
     UnlockSelection();
     Command_PAUSE->setEnabled(false);
-    state().CAL_FACTOR_CH = 0;
     ShowBoardView();
-    acquisition_.reset();  // the run state, the readings cleared, the worker asked to stop
+}
+
+// Only the boxes whose tick differs change: a box in its third state counts
+// as not ticked and is left as it is.
+void FormMain::showSelection(uint8_t circuits) {
+    showingSelection_ = true;
+    for (int n = 1; n <= measure::kCircuitCount; ++n) {
+        const bool want = ((circuits >> (n - 1)) & 1U) != 0;
+        if (ticked(n) != want) circuit(n).check->setChecked(want);
+    }
+    showingSelection_ = false;
+}
+
+// A box the user (or a test) ticked asks for the new choice; while the
+// choice is locked the request is refused and the run goes on as chosen.
+void FormMain::askForCircuits() {
+    if (!showingSelection_) acquisition_.requestCircuits(tickedCircuits());
+}
+
+uint8_t FormMain::tickedCircuits() const {
+    uint8_t circuits = 0;
+    for (int n = 1; n <= measure::kCircuitCount; ++n) {
+        if (ticked(n)) circuits = static_cast<uint8_t>(circuits | (1U << (n - 1)));
+    }
+    return circuits;
 }
 
 }  // namespace panel

@@ -12,7 +12,7 @@ namespace panel {
 
 void FormMain::Form_Load() {
     IdentifyBoard();
-    if (state().Initialize != core::PanelState::kTrue) {
+    if (!acquisition_.isIdentified()) {
         closeForFailure(acquisition_.identificationProblem());
         return;
     }
@@ -54,7 +54,7 @@ void FormMain::ExitBtn_Click() {
 // remaining 300 ms.
 void FormMain::mnuExit_Click() {
     Timer1->start(300);
-    acquisition_.stopWorker();  // no new run either while the program closes
+    acquisition_.close();  // no new run either while the program closes
 }
 
 // The window closes itself silently, as the instrument always did; the reason

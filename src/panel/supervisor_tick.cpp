@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "acquire/acquisition.h"
 #include "panel/FormMain.h"
 
 namespace panel {
@@ -19,65 +20,46 @@ const QString kReady = QStringLiteral("READY TO START DATA AQUISITION");
 
 void FormMain::MAINtimer_Timer() {
     // 1. Identification watch, only while no worker holds the device.
-    core::PanelState& s = state();
     if (link().Thread_Running() == 0) {
-        if (s.Initialize == core::PanelState::kTrue) {
+        if (acquisition_.isIdentified()) {
             IdentifyBoard();
         } else {
             closeForFailure(acquisition_.identificationProblem());
         }
     }
 
-    // 2. START gating and status line.
-    startDecisionDue_ = false;
-    const bool anyButThree = ticked(1) || ticked(2) || ticked(4) || ticked(5) || ticked(6);
-    const bool three = ticked(3);
-    if (s.Jumper_Setting == 0) {
-        if (s.DATA_ACQ_State == core::kChoosing) {
-            if (anyButThree) {
-                if (three) {
-                    Label7->setText(kSetGain);
-                    Command_START->setEnabled(false);
-                } else {
-                    if (s.CAL_FACTOR_Label != core::PanelState::kTrue) Label7->setText(kReady);
-                    Command_START->setEnabled(true);
-                }
-            } else {
-                Label7->setText(kChoose);
-                Command_START->setEnabled(false);
-            }
-            if (three) {
-                Label7->setText(kSetGain);
-                Command_START->setEnabled(false);
-            }
-        } else if (s.DATA_ACQ_State == core::kAcquiring) {
-            Command_START->setEnabled(false);
-        } else if (s.DATA_ACQ_State == core::kPaused) {
+    // 2. START gating and status line, from the Acquisition's judgement of
+    // the run state and the choice. A closing program keeps the button as
+    // the choice has it; its press is refused.
+    const bool choosing = acquisition_.runState() == acquire::RunState::Choosing;
+    switch (acquisition_.startRefusal()) {
+        case acquire::Outcome::Done:
+        case acquire::Outcome::Closing:
+            if (choosing && !acquisition_.calibrationOpen()) Label7->setText(kReady);
             Command_START->setEnabled(true);
-        }
-    } else if (s.Jumper_Setting == 1) {
-        if (s.DATA_ACQ_State == core::kChoosing) {
-            if (anyButThree || three) {
-                if (s.CAL_FACTOR_Label != core::PanelState::kTrue) Label7->setText(kReady);
-                Command_START->setEnabled(true);
-            } else {
-                Command_START->setEnabled(false);
-            }
-        } else if (s.DATA_ACQ_State == core::kAcquiring) {
+            break;
+        case acquire::Outcome::GainNotConfirmed:
+            Label7->setText(kSetGain);
             Command_START->setEnabled(false);
-        } else if (s.DATA_ACQ_State == core::kPaused) {
-            Command_START->setEnabled(true);
-        }
+            break;
+        case acquire::Outcome::NoCircuitChosen:
+            // Once the jumpers are confirmed the last caption stays.
+            if (!acquisition_.jumpersConfirmed()) Label7->setText(kChoose);
+            Command_START->setEnabled(false);
+            break;
+        default:
+            Command_START->setEnabled(false);
+            break;
     }
 
     // 3. Gain prompt and jumper figure, while circuit 3 is chosen but not shown.
-    if (three && Voltage3->isHidden()) {
+    if (ticked(3) && Voltage3->isHidden()) {
         Combo1->show();
-        if (s.ComboText1_Blank == 0) {
+        if (!acquisition_.gainChosen()) {
             ShowGainPrompt();
-        } else if (s.ComboText1_Blank == 1) {
+        } else {
             HideGainPrompt();
-            if (s.Jumper_Setting == 0) DrawJumperFigure();
+            if (!acquisition_.jumpersConfirmed()) DrawJumperFigure();
         }
     } else {
         Combo1->hide();

@@ -1,15 +1,11 @@
 // The publishers as watchers of the run: kept apart from publishers.cpp so
 // that only this file knows the Acquisition.
 
-#include <QTimer>
-
 #include "acquire/acquisition.h"
 #include "publish/publishers.h"
 
 namespace publish {
 namespace {
-
-constexpr int kIdCheckMs = 2000;
 
 const char* stateName(acquire::RunState state) {
     switch (state) {
@@ -41,15 +37,10 @@ void Publishers::watch(acquire::Acquisition& acquisition) {
     // collect step, which is all the collect path pays.
     QObject::connect(&acquisition, &acquire::Acquisition::cycleCompleted, &watcher_,
                      [this](const record::Cycle& cycle) { publish(cycle); });
-    // The board identifies itself while the window waits for START, and the
-    // run has no signal for that: its id is looked at every few seconds.
-    auto* idCheck = new QTimer(&watcher_);
-    QObject::connect(idCheck, &QTimer::timeout, &watcher_,
-                     [this, &acquisition] { setBoardId(printableId(acquisition.boardId())); });
-    idCheck->start(kIdCheckMs);
+    QObject::connect(&acquisition, &acquire::Acquisition::identified, &watcher_,
+                     [this](const std::string& id) { setBoardId(printableId(id)); });
     QObject::connect(&acquisition, &acquire::Acquisition::stateChanged, &watcher_,
-                     [this, &acquisition](acquire::RunState state, bool, std::chrono::system_clock::time_point when) {
-                         setBoardId(printableId(acquisition.boardId()));
+                     [this](acquire::RunState state, bool, std::chrono::system_clock::time_point when) {
                          setState(stateName(state), when);
                      });
 }

@@ -51,6 +51,20 @@ Outcome fail(int code, std::string detail = {}) {
     return Outcome{std::nullopt, Error{code, std::move(detail)}, std::nullopt};
 }
 
+// The run's answer to a request, as the client hears it.
+Outcome outcomeOf(acquire::Outcome outcome) {
+    switch (outcome) {
+        case acquire::Outcome::Done:
+            return done();
+        case acquire::Outcome::NotAGain:
+            return fail(kIllegalParameterValue, acquire::outcomeText(outcome));
+        case acquire::Outcome::NoThread:
+            return fail(kSystemError, acquire::outcomeText(outcome));
+        default:
+            return fail(kSettingsConflict, acquire::outcomeText(outcome));
+    }
+}
+
 uint8_t bit(int circuit) { return static_cast<uint8_t>(1U << (circuit - 1)); }
 
 // The circuits of a channel list; every channel must be a circuit.
@@ -148,9 +162,7 @@ Outcome scpiVersion(Context&, const Call&) { return reply(kScpiVersion); }
 Outcome chooseCircuits(Context& c, const Call& call) {
     uint8_t circuits = 0;
     if (auto failure = circuitsOf(*call.parameter(0), circuits)) return *failure;
-    if (c.instrument.runState() == acquire::RunState::Acquiring) return fail(kSettingsConflict, "acquiring");
-    if (!c.instrument.requestCircuits(circuits)) return fail(kSettingsConflict, "circuits cannot be chosen now");
-    return done();
+    return outcomeOf(c.instrument.requestCircuits(circuits));
 }
 
 Outcome chosenCircuits(Context& c, const Call&) { return reply(channelListText(c.instrument.selectedCircuits())); }
@@ -166,12 +178,7 @@ Outcome setGain(Context& c, const Call& call) {
     if (!std::isfinite(p.number) || !core::isGain(gain) || static_cast<double>(gain) != p.number) {
         return fail(kIllegalParameterValue, "gains are 10, 12.5, 20, 25, 40, 50");
     }
-    const bool acquiringCircuit3 =
-        c.instrument.runState() == acquire::RunState::Acquiring && (c.instrument.runCircuits() & bit(kGainCircuit));
-    if (acquiringCircuit3 || !c.instrument.requestGain(gain)) {
-        return fail(kSettingsConflict, "the gain cannot change while circuit 3 is acquired");
-    }
-    return done();
+    return outcomeOf(c.instrument.requestGain(gain));
 }
 
 Outcome gainQuery(Context& c, const Call& call) {
@@ -179,27 +186,10 @@ Outcome gainQuery(Context& c, const Call& call) {
     return reply(record::singleText(c.instrument.calibration().gain));
 }
 
-// A selection just made is judged by the window at its next supervisor tick
-// (at most 200 ms away): START then waits for that judgement rather than
-// act on the previous one, without changing how the window gates START.
-Outcome startWhenDecided(Instrument& i, bool lastTry) {
-    if (i.startDecisionDue()) {
-        if (lastTry) return fail(kSettingsConflict, "START is not possible now: no decision on the selection");
-        Outcome pending;
-        pending.startPending = true;
-        return pending;
-    }
-    if (!i.requestStart()) return fail(kSettingsConflict, "START is not possible now");
-    return done();
-}
-
 Outcome initiate(Context& c, const Call&) {
-    Instrument& i = c.instrument;
-    if (i.runState() == acquire::RunState::Acquiring) return fail(kSettingsConflict, "already acquiring");
-    if (i.runState() == acquire::RunState::Choosing && i.selectedCircuits() == 0) {
-        return fail(kSettingsConflict, "no circuit chosen");
-    }
-    return startWhenDecided(i, false);
+    const acquire::Outcome started = c.instrument.requestStart();
+    if (started == acquire::Outcome::AlreadyAcquiring) return fail(kSettingsConflict, "already acquiring");
+    return outcomeOf(started);
 }
 
 Outcome abort(Context& c, const Call&) {
@@ -436,8 +426,6 @@ Outcome Commands::measured(const Measurement& measurement, const record::Cycle& 
     }
     return reply(valuesText(cycle, measurement.circuits, measurement.quantity));
 }
-
-Outcome Commands::startAgain(bool lastTry) { return startWhenDecided(context_->instrument, lastTry); }
 
 void Commands::cycleCompleted(const record::Cycle& cycle) {
     Context& c = *context_;

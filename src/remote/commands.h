@@ -30,13 +30,11 @@ struct Measurement {
 };
 
 // What a command did: a reply line for a query, an error for the client's
-// queue, a measurement to answer when the next cycle is complete, or a START
-// to ask for again shortly (Commands::startAgain).
+// queue, or a measurement to answer when the next cycle is complete.
 struct Outcome {
     std::optional<std::string> reply;
     std::optional<Error> error;
     std::optional<Measurement> wait;
-    bool startPending = false;
 };
 
 // The command table and what every command does, for all connections of
@@ -51,9 +49,6 @@ public:
     Outcome execute(const Command& command, Client& client);
     // The reply to a waiting measurement once `cycle` has completed.
     Outcome measured(const Measurement& measurement, const record::Cycle& cycle) const;
-    // A START that was pending, asked for again; on the `lastTry` it is
-    // refused if the selection is still undecided.
-    Outcome startAgain(bool lastTry);
     // Every completed cycle, to know when its run began.
     void cycleCompleted(const record::Cycle& cycle);
 

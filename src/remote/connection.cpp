@@ -34,9 +34,6 @@ Connection::Connection(int fd, Commands& commands, std::chrono::milliseconds idl
     idleTimer_.setInterval(std::min(idleTimeout, std::chrono::milliseconds(std::numeric_limits<int>::max())));
     connect(&idleTimer_, &QTimer::timeout, this, &Connection::idleTimedOut);
     idleTimer_.start();
-    startTimer_.setSingleShot(true);
-    startTimer_.setInterval(kStartRetryMs);
-    connect(&startTimer_, &QTimer::timeout, this, &Connection::retryStart);
     connect(&readNotifier_, &QSocketNotifier::activated, this, &Connection::readable);
     connect(&writeNotifier_, &QSocketNotifier::activated, this, &Connection::sendOutput);
 }
@@ -60,19 +57,6 @@ void Connection::measureTimedOut() {
     if (!waiting_ || closed_) return;
     waiting_.reset();
     client_.errors.push(Error{kDataStale, "no complete cycle within 10 s"});
-    process();
-}
-
-void Connection::retryStart() {
-    if (startTries_ == 0 || closed_) return;
-    ++startTries_;
-    const Outcome outcome = commands_.startAgain(startTries_ >= kStartTries);
-    if (outcome.startPending) {
-        startTimer_.start();
-        return;
-    }
-    startTries_ = 0;
-    answer(outcome);
     process();
 }
 
@@ -166,11 +150,6 @@ void Connection::run(const Command& command) {
         measureTimer_.start();
         return;
     }
-    if (outcome.startPending) {
-        startTries_ = 1;
-        startTimer_.start();
-        return;
-    }
     answer(outcome);
 }
 
@@ -260,8 +239,6 @@ void Connection::close() {
     waiting_.reset();
     measureTimer_.stop();
     idleTimer_.stop();
-    startTimer_.stop();
-    startTries_ = 0;
     readNotifier_.setEnabled(false);
     writeNotifier_.setEnabled(false);
     // The client hears of it now, not when the object is deleted later.

@@ -42,10 +42,6 @@ public:
     static constexpr std::size_t kMaxUnsentBytes = 256 * 1024;
     // Input held while a MEASure waits, before reading stops likewise.
     static constexpr std::size_t kMaxHeldInput = 64 * 1024;
-    // A pending START is asked for again this often, and refused after the
-    // last time (a supervisor tick decides within 200 ms).
-    static constexpr int kStartRetryMs = 20;
-    static constexpr int kStartTries = 50;
 
     // Takes the connected socket `fd` over; it is closed with the connection.
     Connection(int fd, Commands& commands, std::chrono::milliseconds idleTimeout, QObject* parent = nullptr);
@@ -76,8 +72,7 @@ private:
     void run(const Command& command);
     void answer(const Outcome& outcome);
     void measureTimedOut();
-    void retryStart();
-    bool busy() const { return waiting_ || startTries_ > 0; }
+    bool busy() const { return waiting_.has_value(); }
     void endLine();
     void idleTimedOut();
     bool finished() const;
@@ -96,8 +91,6 @@ private:
     std::optional<Measurement> waiting_;
     QTimer measureTimer_;
     QTimer idleTimer_;
-    QTimer startTimer_;
-    int startTries_ = 0;         // a START pending: the times it has been asked for
     std::string lineReplies_;    // the replies of the line being carried out
     bool lineAnswered_ = false;  // one of them was a reply (it may be empty)
     std::string output_;

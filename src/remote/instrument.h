@@ -27,14 +27,11 @@ public:
     virtual uint8_t runCircuits() const = 0;
     // The circuits ticked for the next START.
     virtual uint8_t selectedCircuits() const = 0;
-    // As the front panel's own controls: false where they do not allow it now.
-    virtual bool requestCircuits(uint8_t circuits) = 0;
-    virtual bool requestGain(float gain) = 0;
-    virtual bool requestStart() = 0;
-    // A START asked for now would be judged on a selection not yet decided
-    // on (the window decides at its supervisor tick): wait and ask again.
-    virtual bool startDecisionDue() const = 0;
-    virtual void requestPause() = 0;
+    // The run's own requests, with its outcome (acquire::Acquisition).
+    virtual acquire::Outcome requestCircuits(uint8_t circuits) = 0;
+    virtual acquire::Outcome requestGain(float gain) = 0;
+    virtual acquire::Outcome requestStart() = 0;
+    virtual acquire::Outcome requestPause() = 0;
     virtual void requestReset() = 0;
 
     virtual record::Calibration calibration() const = 0;

@@ -11,11 +11,10 @@ std::string RunInstrument::boardId() const { return acquisition_.boardId(); }
 acquire::RunState RunInstrument::runState() const { return acquisition_.runState(); }
 uint8_t RunInstrument::runCircuits() const { return acquisition_.runCircuits(); }
 uint8_t RunInstrument::selectedCircuits() const { return acquisition_.selectedCircuits(); }
-bool RunInstrument::requestCircuits(uint8_t circuits) { return acquisition_.requestCircuits(circuits); }
-bool RunInstrument::requestGain(float gain) { return acquisition_.requestGain(gain); }
-bool RunInstrument::requestStart() { return acquisition_.requestStart(); }
-bool RunInstrument::startDecisionDue() const { return acquisition_.startDecisionDue(); }
-void RunInstrument::requestPause() { acquisition_.requestPause(); }
+acquire::Outcome RunInstrument::requestCircuits(uint8_t circuits) { return acquisition_.requestCircuits(circuits); }
+acquire::Outcome RunInstrument::requestGain(float gain) { return acquisition_.requestGain(gain); }
+acquire::Outcome RunInstrument::requestStart() { return acquisition_.requestStart(); }
+acquire::Outcome RunInstrument::requestPause() { return acquisition_.requestPause(); }
 void RunInstrument::requestReset() { acquisition_.requestReset(); }
 
 record::Calibration RunInstrument::calibration() const { return acquisition_.calibration(); }

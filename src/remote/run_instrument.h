@@ -20,11 +20,10 @@ public:
     acquire::RunState runState() const override;
     uint8_t runCircuits() const override;
     uint8_t selectedCircuits() const override;
-    bool requestCircuits(uint8_t circuits) override;
-    bool requestGain(float gain) override;
-    bool requestStart() override;
-    bool startDecisionDue() const override;
-    void requestPause() override;
+    acquire::Outcome requestCircuits(uint8_t circuits) override;
+    acquire::Outcome requestGain(float gain) override;
+    acquire::Outcome requestStart() override;
+    acquire::Outcome requestPause() override;
     void requestReset() override;
 
     record::Calibration calibration() const override;

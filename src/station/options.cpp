@@ -24,7 +24,8 @@ std::optional<Options> readOptions(const core::CommandLine& options, std::string
             return std::nullopt;
         }
     }
-    if (!options.gain.empty()) {
+    // The window's gain is the user's pick in its gain list.
+    if (options.headless && !options.gain.empty()) {
         settings.gain = parseGain(options.gain, why);
         if (!settings.gain) {
             error = "--gain " + why;

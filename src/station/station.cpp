@@ -126,7 +126,7 @@ Result Station::identify() {
 
 void Station::applyStartSettings() {
     if (options_.calibration) acquisition_.setCalibration(*options_.calibration);
-    if (options_.gain) acquisition_.setGain(*options_.gain);
+    if (options_.gain) acquisition_.requestGain(*options_.gain);
 }
 
 Result Station::recordFromStart() {
@@ -141,7 +141,9 @@ Result Station::recordFromStart() {
 }
 
 Result Station::startCircuits() {
-    if (options_.circuits == 0 || acquisition_.start(options_.circuits)) return Result::done();
+    if (options_.circuits == 0 || acquisition_.requestCircuits(options_.circuits) != acquire::Outcome::Done ||
+        acquisition_.requestStart() != acquire::Outcome::NoThread)
+        return Result::done();
     return Result::failed(Failure::NoThread, "the system refused a thread for the acquisition worker");
 }
 

@@ -63,15 +63,20 @@ protected:
         acquisition->prepare();
     }
     void TearDown() override {
-        acquisition->reset();
+        acquisition->requestReset();
         link->JoinWorker();
     }
     void setFaults(const boardlink::sim::Faults& faults) { board->setFaults(faults); }
+    // START with `circuits` chosen (bit n-1: circuit n), as any caller asks.
+    void start(uint8_t circuits) {
+        acquisition->requestCircuits(circuits);
+        acquisition->requestStart();
+    }
     bool waitForCycles(std::size_t n) {
         return processUntil([&] { return cycles.size() >= n; });
     }
     void pauseAndWaitForTheWorker() {
-        acquisition->pause();
+        acquisition->requestPause();
         ASSERT_TRUE(processUntil([&] { return link->Thread_Running() == 0; }));
     }
 
@@ -107,7 +112,7 @@ protected:
 // The converter answers the first command after power-up with the code for
 // 0 V: a cycle that counted that reply would show circuit 1 at 0 A.
 TEST_F(AcquisitionTest, TheFirstCycleOfEachStretchHoldsTheModelsLoads) {
-    acquisition->start(kAllCircuits);
+    start(kAllCircuits);
     ASSERT_TRUE(waitForCycles(1));
     EXPECT_EQ(missingValues(cycles[0]), 0);
     expectModelOrMissing(cycles[0], "first cycle");
@@ -115,7 +120,7 @@ TEST_F(AcquisitionTest, TheFirstCycleOfEachStretchHoldsTheModelsLoads) {
 
     pauseAndWaitForTheWorker();
     const std::size_t before = cycles.size();
-    acquisition->start(kAllCircuits);
+    start(kAllCircuits);
     ASSERT_TRUE(waitForCycles(before + 1));
     EXPECT_EQ(cycles[before].stretch, cycles[0].stretch + 1);
     EXPECT_EQ(cycles[before].run, cycles[0].run) << "START after PAUSE continues the run";
@@ -137,7 +142,7 @@ TEST_F(AcquisitionTest, ValuesFromFailedRepliesAreMissingAndTheRestAreTheModels)
         faults.dropEvery = c.dropEvery;
         setFaults(faults);
         cycles.clear();
-        acquisition->start(kAllCircuits);
+        start(kAllCircuits);
         ASSERT_TRUE(waitForCycles(6));
         pauseAndWaitForTheWorker();
         int missing = 0;
@@ -146,7 +151,7 @@ TEST_F(AcquisitionTest, ValuesFromFailedRepliesAreMissingAndTheRestAreTheModels)
             missing += missingValues(cycles[i]);
         }
         EXPECT_GT(missing, 0);
-        acquisition->reset();
+        acquisition->requestReset();
     }
 }
 
@@ -166,7 +171,7 @@ TEST_F(AcquisitionTest, ABoardThatStopsAnsweringMakesNoCycleAndSaysWhyOnce) {
         int reports = 0;
         const auto connection = QObject::connect(acquisition.get(), &acquire::Acquisition::boardStopped,
                                                  [&reports](const std::string&) { ++reports; });
-        acquisition->start(kAllCircuits);
+        start(kAllCircuits);
         ASSERT_TRUE(processUntil([&] { return !stopped.empty(); }));
         processUntil([] { return false; }, 50);  // further steps of the stale bytes
         pauseAndWaitForTheWorker();
@@ -174,7 +179,7 @@ TEST_F(AcquisitionTest, ABoardThatStopsAnsweringMakesNoCycleAndSaysWhyOnce) {
         EXPECT_TRUE(cycles.empty());
         EXPECT_EQ(reports, 1);
         EXPECT_EQ(stopped, "the board on the simulated board stopped answering (6 failed replies)");
-        acquisition->reset();
+        acquisition->requestReset();
     }
 }
 
@@ -214,17 +219,17 @@ TEST_F(AcquisitionTest, NoCycleMixesStepsFromBeforeAndAfterAStop) {
         const auto stopper = QObject::connect(acquisition.get(), &acquire::Acquisition::stepStored, [&, this](int) {
             if (cycles.size() != 1 || ++stepsAfterFirstCycle != 5) return;
             if (c.reset) {
-                acquisition->reset();
+                acquisition->requestReset();
             } else {
-                acquisition->pause();
+                acquisition->requestPause();
             }
         });
-        acquisition->start(kAllCircuits);
+        start(kAllCircuits);
         ASSERT_TRUE(processUntil([&] { return link->Thread_Running() == 0 && stepsAfterFirstCycle >= 5; }));
         QObject::disconnect(stopper);
         ASSERT_EQ(cycles.size(), 1U);
         boardSeconds = kLaterSeconds;
-        acquisition->start(kAllCircuits);
+        start(kAllCircuits);
         ASSERT_TRUE(waitForCycles(2));
         pauseAndWaitForTheWorker();
         QObject::disconnect(feed);
@@ -252,23 +257,23 @@ TEST_F(AcquisitionTest, NoCycleMixesStepsFromBeforeAndAfterAStop) {
             EXPECT_EQ(current.min, std::min(earlier, after[i].current)) << "statistics I" << n;
             EXPECT_EQ(current.max, std::max(earlier, after[i].current)) << "statistics I" << n;
         }
-        acquisition->reset();
+        acquisition->requestReset();
     }
 }
 
 // A remote FETCh reads lastCycle(): after RESET it must not hand out the
 // previous run's values as if they were the new run's.
 TEST_F(AcquisitionTest, TheLastCycleBelongsToTheRunInProgress) {
-    acquisition->start(0x01);
+    start(0x01);
     ASSERT_TRUE(waitForCycles(1));
     pauseAndWaitForTheWorker();
     ASSERT_TRUE(acquisition->lastCycle()) << "PAUSE keeps the run and its last cycle";
     const uint32_t firstRun = acquisition->lastCycle()->run;
 
-    acquisition->reset();
+    acquisition->requestReset();
     EXPECT_FALSE(acquisition->lastCycle());
     const std::size_t before = cycles.size();
-    acquisition->start(0x02);
+    start(0x02);
     EXPECT_FALSE(acquisition->lastCycle());
     ASSERT_TRUE(waitForCycles(before + 1));
     ASSERT_TRUE(acquisition->lastCycle());
@@ -282,12 +287,12 @@ TEST_F(AcquisitionTest, StartPauseResetChangeTheStateOnceEach) {
     const auto connection =
         QObject::connect(acquisition.get(), &acquire::Acquisition::stateChanged,
                          [&changes](acquire::RunState s, bool newRun, auto) { changes.emplace_back(s, newRun); });
-    acquisition->start(0x01);
-    acquisition->start(0x01);  // a second START before the tick: no second change
-    acquisition->pause();
-    acquisition->start(0x01);
-    acquisition->reset();
-    acquisition->start(0x01);
+    start(0x01);
+    start(0x01);  // a second START before the tick: no second change
+    acquisition->requestPause();
+    start(0x01);
+    acquisition->requestReset();
+    start(0x01);
     using S = acquire::RunState;
     const std::vector<std::pair<S, bool>> expected = {
         {S::Acquiring, true}, {S::Paused, false}, {S::Acquiring, false}, {S::Choosing, false}, {S::Acquiring, true}};

@@ -155,8 +155,7 @@ TEST_F(CalibrationPanel, FormulasShowNameFormulaAndClosingWordOnThreeLinesThatFi
 
 TEST_F(CalibrationPanel, DefaultThenCancelStoresNothing) {
     panel::FormMain& f = load();
-    f.state().I2_constant = 7.5f;
-    f.state().V2_VOS = 0.25f;
+    acquisition->setCircuitCalibration(2, 7.5f, 0.0f, 25.87f, 0.25f);
     openOn(2);
     panel::ui(f).cmdDefault->click();
     EXPECT_EQ(boxes(f), (Boxes{"4.008", "0", "25.87", "0"}));
@@ -231,20 +230,17 @@ TEST_F(CalibrationPanel, SetAndCancelRestoreTheStatusLineOfTheRunState) {
         int16_t state;
         const char* status;
     };
-    const Case cases[] = {{0, "CHOOSE CURRENT SENSE TECHNIQUE"},
-                          {1, "DATA AQUISITION"},
-                          {2, "DATA AQUISITION PAUSED"},
-                          {3, "QZA4470KVT4 CALIBRATION"}};
+    const Case cases[] = {{0, "CHOOSE CURRENT SENSE TECHNIQUE"}, {1, "DATA AQUISITION"}, {2, "DATA AQUISITION PAUSED"}};
     panel::FormMain& f = load();
     for (QPushButton* button : {panel::ui(f).cmdSet, panel::ui(f).cmdCancel}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(button->text().toStdString() + " in state " + std::to_string(c.state));
+            enterRunState(c.state);
             openOn(1);
-            f.state().DATA_ACQ_State = c.state;
             button->click();
             EXPECT_EQ(panel::ui(f).Label7->text(), c.status);
             EXPECT_EQ(f.state().CAL_FACTOR_Label, core::PanelState::kFalse);
-            f.state().DATA_ACQ_State = 0;
+            enterRunState(0);
         }
     }
 }

@@ -9,7 +9,7 @@ TEST_F(FormFixture, CollectStepStoresTheReplyOfTheStepAndLabelsStepZero) {
     struct Case {
         int16_t step;
         const char* reply;  // bytes delivered over what the buffer held
-        double* input;
+        const double* input;
         double volts;
         bool labels;
     };

@@ -52,7 +52,9 @@ TEST_F(FormFixture, ReadoutsShowTheSimulatedLoadsAndFreezeOnPause) {
 
     panel::ui(f).Command_PAUSE->click();
     ASSERT_TRUE(processUntil(workerGone));
-    f.state().V1_constant *= 2;  // a change while paused must not show
+    record::Calibration doubled = f.acquisition().calibration();
+    doubled.voltageFactor[0] *= 2;
+    f.acquisition().setCalibration(doubled);  // a change while paused must not show
     const QString frozen = panel::ui(f).Voltage1->text();
     waitMs(450);
     EXPECT_EQ(panel::ui(f).Voltage1->text(), frozen);

@@ -75,7 +75,7 @@ public:
     void start() {
         panel::ui(f()).Check1->setChecked(true);
         f().Command_START_Click();
-        ASSERT_EQ(f().state().DATA_ACQ_State, core::kAcquiring);
+        ASSERT_EQ(f().acquisition().runState(), acquire::RunState::Acquiring);
     }
     // Until six failed replies in a row, or a full scan cycle of good ones.
     void runUntilFailedOrCycled() {

@@ -63,9 +63,25 @@ protected:
         notice.step = step;
         notice.replyBytes = static_cast<uint32_t>(std::strlen(reply));
         std::memcpy(notice.replyFront.data(), received.data(), notice.replyFront.size());
-        form->collect(std::move(notice));
+        acquisition->collect(notice);
     }
     boardlink::FixedBuffer received;
+
+    // Brings the run into state 0, 1 or 2 (choosing, acquiring, paused) as
+    // RESET, START and PAUSE do, with circuit 1 chosen for the last two.
+    void enterRunState(int state) {
+        acquisition->requestReset();
+        if (state == 0) return;
+        acquisition->requestCircuits(0b1);
+        acquisition->requestStart(acquire::StartBy::EnabledButton);
+        if (state == 2) acquisition->requestPause();
+    }
+    // One circuit's current factor (1..6) put in force.
+    void setCurrentFactor(int circuit, float factor) {
+        record::Calibration calibration = acquisition->calibration();
+        calibration.currentFactor[static_cast<std::size_t>(circuit - 1)] = factor;
+        acquisition->setCalibration(calibration);
+    }
 
     std::shared_ptr<boardlink::sim::SimulatedBoard> board;
     std::shared_ptr<boardlink::sim::SimulatedDriver> driver;

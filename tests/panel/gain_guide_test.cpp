@@ -33,13 +33,13 @@ constexpr int kGnd = 1555, kFloat = 2100, kFb = 2635;
 TEST_F(GainGuideTest, EachEntrySetsTheGainAndAsksForTheJumpersAgain) {
     const float gains[] = {10.0f, 12.5f, 20.0f, 25.0f, 40.0f, 50.0f};
     for (int i = 0; i < 6; ++i) {
-        form->state().Jumper_Setting = 1;
+        form->acquisition().confirmJumpers();
         pick(i);
         EXPECT_EQ(form->state().Gain, gains[i]);
         EXPECT_EQ(form->state().ComboText1_Blank, 1);
         EXPECT_EQ(form->state().Jumper_Setting, 0);
     }
-    form->state().Gain = 40.0f;
+    pick(4);   // 40
     pick(-1);  // nothing chosen
     EXPECT_EQ(form->state().ComboText1_Blank, 0);
     EXPECT_EQ(form->state().Gain, 40.0f);

@@ -54,7 +54,7 @@ protected:
         static const QRegularExpression readable(QStringLiteral("^ -?(\\d+\\.\\d{2,3}|OVER)  [AV]$"));
         for (uint32_t code : {0u, 0xFFFFFFu}) {
             for (int step = 0; step < boardlink::kScanSteps; ++step) {
-                f().state().*measure::kStepInput[step] = measure::codeToVolts(code);
+                f().acquisition().storeInput(step, measure::codeToVolts(code));
             }
             for (int n = 1; n <= 6; ++n) {
                 f().UpdateVOUT(n);

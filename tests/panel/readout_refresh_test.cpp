@@ -1,7 +1,7 @@
 #include <QEvent>
 #include <QTest>
-#include <deque>
 #include <map>
+#include <optional>
 
 #include "form_fixture.h"
 #include "panel/form_view.h"
@@ -37,7 +37,7 @@ protected:
     void SetUp() override {
         FormFixture::SetUp();
         load();
-        form->acquisition().setCollector([this](boardlink::CollectNotice n) { held.push_back(std::move(n)); });
+        acquisition->holdNotices(true);
         panel::ui(*form).Check1->setChecked(true);
         panel::ui(*form).Check2->setChecked(true);
         form->show();
@@ -46,13 +46,16 @@ protected:
         panel::ui(*form).MAINtimer->stop();  // ticks are driven here
         // Nothing of the test's focus in a readout: a blinking cursor repaints its box.
         panel::ui(*form).Command_PAUSE->setFocus();
-        ASSERT_TRUE(processUntil([this] { return !held.empty(); }));
-        form->state().VoltageReadCH00 = 1.0;  // circuit 1: 2.00 A, green
+        ASSERT_TRUE(processUntil([this] {
+            if (!held) held = acquisition->takeHeldNotice();
+            return held.has_value();
+        }));
+        acquisition->storeInput(1, 1.0);  // VoltageReadCH00; circuit 1: 2.00 A, green
         tick();
         for (QLineEdit* box : boxes()) counter.watch(box);
     }
     void TearDown() override {
-        form->acquisition().setCollector(nullptr);
+        acquisition->holdNotices(false);
         FormFixture::TearDown();
     }
 
@@ -69,7 +72,7 @@ protected:
     QLineEdit* current1() const { return panel::ui(*form).Current1; }
     QColor textColour(QLineEdit* box) const { return box->palette().color(QPalette::Active, QPalette::Text); }
 
-    std::deque<boardlink::CollectNotice> held;
+    std::optional<boardlink::CollectNotice> held;
     PaintCounter counter;
 };
 
@@ -79,7 +82,7 @@ TEST_F(ReadoutRefreshTest, BoxesWhoseTextAndColourHoldAreNeitherWrittenNorRepain
     const QString text = current1()->text();
     ASSERT_EQ(text.toStdString(), " 2.00  A");
     // The last digit shown does not move: neither does the box.
-    form->state().VoltageReadCH00 = 1.0001;
+    acquisition->storeInput(1, 1.0001);
     for (int i = 0; i < 5; ++i) tick();
     for (QLineEdit* box : boxes()) EXPECT_EQ(counter.paints(box), 0) << box->objectName().toStdString();
     EXPECT_EQ(current1()->text(), text);
@@ -102,7 +105,7 @@ TEST_F(ReadoutRefreshTest, AChangedTextOrColourIsShownAndOnlyThatBoxRepainted) {
         counter.reset();
         const QString before = current1()->text();
         const QColor colourBefore = textColour(current1());
-        form->state().VoltageReadCH00 = r.ch00;
+        acquisition->storeInput(1, r.ch00);
         tick();
         EXPECT_EQ(current1()->text().toStdString(), r.text) << r.ch00;
         EXPECT_EQ(textColour(current1()), r.colour) << r.ch00;

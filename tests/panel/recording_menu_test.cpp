@@ -148,12 +148,15 @@ TEST_F(RecordingMenuTest, SavesAimedAtTheRecordedFileAreRefused) {
 // Save, change, load: the panel's words come back, the gain list shows the
 // loaded gain; a bad file changes nothing and names its field.
 TEST_F(RecordingMenuTest, CalibrationSavesAndLoadsAndABadFileChangesNothing) {
-    form->state().I1_constant = 2.5f;
-    form->state().V6_VOS = -0.125f;
-    form->state().Gain = 25.0f;
+    const record::Calibration factory = form->acquisition().calibration();
+    record::Calibration changed = factory;
+    changed.currentFactor[0] = 2.5f;
+    changed.voltageOffset[5] = -0.125f;
+    changed.gain = 25.0f;
+    form->acquisition().setCalibration(changed);
     nextPath = pathFor("cal.json");
     menu->saveCalibrationItem()->trigger();
-    core::LoadDefaultCal(form->state());
+    form->acquisition().setCalibration(factory);
     menu->loadCalibrationItem()->trigger();
     EXPECT_EQ(form->state().I1_constant, 2.5f);
     EXPECT_EQ(form->state().V6_VOS, -0.125f);
@@ -170,7 +173,7 @@ TEST_F(RecordingMenuTest, CalibrationSavesAndLoadsAndABadFileChangesNothing) {
     ASSERT_NE(at, std::string::npos);
     text.insert(text.find(':', at) + 1, "1e39,\"x\":");  // circuit 1's voltage offset out of range
     std::ofstream(nextPath.toStdString()) << text;
-    core::LoadDefaultCal(form->state());
+    form->acquisition().setCalibration(factory);
     menu->loadCalibrationItem()->trigger();
     EXPECT_EQ(form->state().I1_constant, 2.0f) << "nothing loaded";
     ASSERT_EQ(messages.size(), 1);

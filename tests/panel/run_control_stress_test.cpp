@@ -11,7 +11,7 @@
 TEST_F(FormFixture, RunControlStressCollectsEveryReplyOnce) {
     panel::FormMain& f = load();
     panel::ui(f).MAINtimer->stop();  // the test drives the ticks, so that it never closes itself
-    QSignalSpy collects(panel::ui(f).CollectDone, &QPushButton::clicked);
+    QSignalSpy collects(acquisition.get(), &acquire::Acquisition::stepStored);
     std::mt19937 rng(11);
     for (int i = 0; i < 300; ++i) {
         switch (rng() % 4) {

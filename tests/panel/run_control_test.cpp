@@ -134,12 +134,10 @@ TEST_F(RunControlTest, ResetDuringAcquisitionReturnsToTheChoiceAndKeepsCalibrati
     panel::ui(f()).Combo1->setCurrentIndex(3);
     f().Combo1_Click();
     f().cmdOK_Click();
-    f().state().I3_constant = 33.0f;
+    setCurrentFactor(3, 33.0f);
     f().Command_START_Click();
     runSteps(3);
-    f().ShowCalView();
-    f().state().CAL_FACTOR_CH = 3;
-    f().state().CAL_FACTOR_Label = core::PanelState::kTrue;
+    f().CalibrationItem_Click(3);
 
     f().Command_RESET_Click();
     for (int n = 1; n <= 6; ++n) {

@@ -1,4 +1,4 @@
-#include <deque>
+#include <optional>
 
 #include <QComboBox>
 
@@ -40,10 +40,14 @@ TEST_F(SupervisorTickTest, GatesStartAndWritesTheStatusLineWhileChoosing) {
         {1, {}, false, nullptr, false},
     };
     for (const Row& r : rows) {
-        for (int n = 1; n <= 6; ++n) panel::ui(f()).circuit(n).check->setChecked(false);
+        acquisition->requestReset();  // nothing ticked, the jumpers to be confirmed
+        if (r.jumper == 1) acquisition->confirmJumpers();
         for (int n : r.ticked) panel::ui(f()).circuit(n).check->setChecked(true);
-        f().state().Jumper_Setting = r.jumper;
-        f().state().CAL_FACTOR_Label = r.calibrationOpen ? core::PanelState::kTrue : core::PanelState::kFalse;
+        if (r.calibrationOpen) {
+            acquisition->openCalibration(1);
+        } else {
+            acquisition->closeCalibration();
+        }
         panel::ui(f()).Label7->setText("before");
         panel::ui(f()).Command_START->setEnabled(!r.startEnabled);
         f().MAINtimer_Timer();
@@ -68,45 +72,54 @@ TEST_F(SupervisorTickTest, AcquiringAndPausedOnlyGateStart) {
     EXPECT_TRUE(panel::ui(f()).Command_START->isEnabled());
 }
 
+// PAUSE and RESET stop the worker, so a count is reached while acquiring and
+// the run state changed after it: once with five failed replies, once with six.
 TEST_F(SupervisorTickTest, FailureWatchExitsAboveFiveFailedRepliesInAnyState) {
     setFaults([](boardlink::sim::Faults& x) { x.replyLength = 0; });
-    for (int16_t state : {0, 1, 2}) {
-        load();
-        // The test collects each step itself, so the count stands still
-        // between its ticks.
-        std::deque<boardlink::CollectNotice> held;
-        f().acquisition().setCollector([&held](boardlink::CollectNotice n) { held.push_back(std::move(n)); });
-        const auto nextStep = [&] {
-            if (!processUntil([&] { return !held.empty(); })) return false;
-            boardlink::CollectNotice n = std::move(held.front());
-            held.pop_front();
-            f().collect(std::move(n));
-            return true;
-        };
-        panel::ui(f()).Check1->setChecked(true);
-        f().Command_START_Click();
-        for (int step = 1; step < 5; ++step) ASSERT_TRUE(nextStep());
-        ASSERT_TRUE(processUntil([&] { return !held.empty(); }));
-        ASSERT_EQ(link->Read_Fail_Count(), 5);
-        f().state().DATA_ACQ_State = state;
-        f().MAINtimer_Timer();
-        EXPECT_FALSE(exiting()) << "state " << state;
-        ASSERT_TRUE(nextStep());
-        ASSERT_TRUE(processUntil([&] { return !held.empty(); }));
-        ASSERT_EQ(link->Read_Fail_Count(), 6);
-        f().MAINtimer_Timer();
-        EXPECT_TRUE(exiting()) << "state " << state;
-        EXPECT_EQ(f().failureReason(), "the board on the simulated board stopped answering (6 failed replies)");
-        ASSERT_TRUE(processUntil(workerGone));
-        f().acquisition().setCollector(nullptr);
+    for (int state : {0, 1, 2}) {
+        for (int failures : {5, 6}) {
+            load();
+            panel::ui(f()).MAINtimer->stop();  // the test's own ticks only
+            // The test collects each step itself, so the count stands still
+            // between its ticks.
+            acquisition->holdNotices(true);
+            std::optional<boardlink::CollectNotice> held;
+            const auto noticeHeld = [&] {
+                return processUntil([&] {
+                    if (!held) held = acquisition->takeHeldNotice();
+                    return held.has_value();
+                });
+            };
+            panel::ui(f()).Check1->setChecked(true);
+            f().Command_START_Click();
+            for (int step = 1; step < failures; ++step) {
+                ASSERT_TRUE(noticeHeld());
+                acquisition->collect(*held);
+                held.reset();
+            }
+            ASSERT_TRUE(noticeHeld());
+            ASSERT_EQ(link->Read_Fail_Count(), failures);
+            if (state == 0) f().Command_RESET_Click();
+            if (state == 2) f().Command_PAUSE_Click();
+            ASSERT_EQ(static_cast<int>(acquisition->runState()), state);
+            f().MAINtimer_Timer();
+            EXPECT_EQ(exiting(), failures == 6) << "state " << state << ", " << failures << " failed";
+            if (failures == 6) {
+                EXPECT_EQ(f().failureReason(), "the board on the simulated board stopped answering (6 failed replies)");
+            }
+            acquisition->holdNotices(false);
+            acquisition->collect(*held);
+            acquisition->close();
+            ASSERT_TRUE(processUntil(workerGone));
+        }
     }
 }
 
 TEST_F(SupervisorTickTest, LostIdentificationIsActedOnOnlyWithoutAWorker) {
     panel::ui(f()).Check1->setChecked(true);
-    f().Command_START_Click();
     setFaults([](auto& faults) { faults.identification = "NOBOARD"; });
-    f().state().Initialize = core::PanelState::kFalse;
+    ASSERT_FALSE(acquisition->identify());
+    f().Command_START_Click();
     f().MAINtimer_Timer();
     EXPECT_FALSE(exiting()) << "a worker runs";
     const std::size_t identifications = board->writes().size();
@@ -117,7 +130,9 @@ TEST_F(SupervisorTickTest, LostIdentificationIsActedOnOnlyWithoutAWorker) {
     panel::ui(f()).MAINtimer->stop();
     ASSERT_TRUE(processUntil(workerGone));
     panel::ui(f()).MAINtimer->start();
-    f().state().Initialize = core::PanelState::kTrue;
+    setFaults([&](auto& faults) { faults.identification = boardlink::sim::Faults().identification; });
+    ASSERT_TRUE(acquisition->identify());
+    setFaults([](auto& faults) { faults.identification = "NOBOARD"; });
     f().MAINtimer_Timer();  // identifies: the board now answers something else
     EXPECT_EQ(f().state().Initialize, core::PanelState::kFalse);
     EXPECT_FALSE(exiting());
@@ -127,7 +142,8 @@ TEST_F(SupervisorTickTest, LostIdentificationIsActedOnOnlyWithoutAWorker) {
 }
 
 TEST_F(SupervisorTickTest, ATickThatExitsStillRunsItsOtherSteps) {
-    f().state().Initialize = core::PanelState::kFalse;
+    setFaults([](auto& faults) { faults.identification = "NOBOARD"; });
+    ASSERT_FALSE(acquisition->identify());
     panel::ui(f()).Check3->setChecked(true);
     f().MAINtimer_Timer();
     EXPECT_TRUE(exiting());

@@ -32,8 +32,8 @@ TEST_F(FormFixture, LongNumbersInTheCalibrationBoxesShowTheirStart) {
 
 TEST_F(FormFixture, LongReadoutsShowTheirStart) {
     panel::FormMain& f = load();
-    f.state().I1_constant = -123456.0f;
-    f.state().VoltageReadCH00 = 1.0;
+    setCurrentFactor(1, -123456.0f);
+    acquisition->storeInput(1, 1.0);  // VoltageReadCH00
     f.UpdateVOUT(1);
     ASSERT_EQ(panel::ui(f).Current1->text(), " -123456.00  A");
     ASSERT_GT(panel::ui(f).Current1->fontMetrics().horizontalAdvance(panel::ui(f).Current1->text()),

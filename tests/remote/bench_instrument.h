@@ -1,9 +1,10 @@
 #pragma once
 
 // A small stand-in for the run, so that the command table can be tried
-// without a board: it keeps the run state and choices as the front panel
-// allows them, and hands cycles to a real Session (history, statistics,
-// recording).
+// without a board: it keeps a run state and choices with the outcomes the
+// commands map (the rules themselves are tried on the real run in
+// run_rules_test.cpp), and hands cycles to a real Session (history,
+// statistics, recording).
 
 #include <optional>
 #include <string>
@@ -26,31 +27,32 @@ public:
     acquire::RunState runState() const override { return state_; }
     uint8_t runCircuits() const override { return run_; }
     uint8_t selectedCircuits() const override { return selected_; }
-    bool requestCircuits(uint8_t circuits) override {
-        if (state_ != acquire::RunState::Choosing) return false;
+    acquire::Outcome requestCircuits(uint8_t circuits) override {
+        if (state_ == acquire::RunState::Acquiring) return acquire::Outcome::AlreadyAcquiring;
+        if (state_ == acquire::RunState::Paused) return acquire::Outcome::SelectionLocked;
         selected_ = circuits;
-        return true;
+        return acquire::Outcome::Done;
     }
-    bool requestGain(float gain) override {
+    acquire::Outcome requestGain(float gain) override {
+        if (state_ == acquire::RunState::Acquiring && (run_ & 0b100) != 0) return acquire::Outcome::GainLocked;
         calibration_.gain = gain;
-        return true;
+        return acquire::Outcome::Done;
     }
-    bool requestStart() override {
-        if (state_ == acquire::RunState::Acquiring) return false;
-        if (state_ == acquire::RunState::Choosing) {
-            if (selected_ == 0) return false;
-            run_ = selected_;
-        }
+    acquire::Outcome requestStart() override {
+        if (state_ == acquire::RunState::Acquiring) return acquire::Outcome::AlreadyAcquiring;
+        if (selected_ == 0) return acquire::Outcome::NoCircuitChosen;
+        run_ = selected_;
         state_ = acquire::RunState::Acquiring;
-        return true;
+        return acquire::Outcome::Done;
     }
-    bool startDecisionDue() const override { return startDecisionDue_; }
-    void setStartDecisionDue(bool due) { startDecisionDue_ = due; }
-    void requestPause() override {
-        if (state_ == acquire::RunState::Acquiring) state_ = acquire::RunState::Paused;
+    acquire::Outcome requestPause() override {
+        if (selected_ == 0) return acquire::Outcome::NoCircuitChosen;
+        state_ = acquire::RunState::Paused;
+        return acquire::Outcome::Done;
     }
     void requestReset() override {
         state_ = acquire::RunState::Choosing;
+        selected_ = 0;
         run_ = 0;
         last_.reset();  // as the run does: a new run has no cycle yet
     }
@@ -85,7 +87,6 @@ private:
     acquire::RunState state_ = acquire::RunState::Choosing;
     uint8_t selected_ = 0;
     uint8_t run_ = 0;
-    bool startDecisionDue_ = false;
     record::Calibration calibration_;
     std::optional<record::Cycle> last_;
     record::Session session_{16};

@@ -262,28 +262,6 @@ TEST_F(ServerTest, AnIdleClientIsClosedAndABusyOneKept) {
     EXPECT_EQ(server_->connectionCount(), 2);
 }
 
-// In the window a selection is judged at the next supervisor tick: an
-// INITiate right after it waits for that judgement, and the commands after
-// it wait their turn; a judgement that never comes ends in a refusal.
-TEST_F(ServerTest, AStartWaitsForTheSelectionToBeDecided) {
-    Client client(server_->port());
-    ASSERT_TRUE(client.connected());
-    instrument_.setStartDecisionDue(true);
-    client.send("ROUT:CIRC (@1,2);INIT;ACQ:STAT?");
-    EXPECT_EQ(client.line(100), "<none>");
-    EXPECT_EQ(instrument_.runState(), acquire::RunState::Choosing);
-    instrument_.setStartDecisionDue(false);
-    EXPECT_EQ(client.line(), "ACQUIRING");
-    EXPECT_EQ(client.ask("SYST:ERR?"), "0,\"No error\"");
-
-    client.send("ABOR;*RST;ROUT:CIRC (@1)");
-    instrument_.setStartDecisionDue(true);
-    client.send("INIT;ACQ:STAT?");
-    EXPECT_EQ(client.line(remote::Connection::kStartRetryMs * remote::Connection::kStartTries + 2000), "CHOOSING");
-    EXPECT_EQ(client.ask("SYST:ERR?"),
-              "-221,\"Settings conflict;START is not possible now: no decision on the selection\"");
-}
-
 TEST_F(ServerTest, AMeasurementWithNoCycleWithinTenSecondsIsStale) {
     instrument_.requestCircuits(0b1);
     instrument_.requestStart();

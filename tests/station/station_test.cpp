@@ -31,7 +31,7 @@ protected:
         options.historyDepth = station::kLoggerHistoryDepth;
     }
     void TearDown() override {
-        if (runStation) runStation->acquisition().pause();
+        if (runStation) runStation->acquisition().requestPause();
         link->JoinWorker();
         runStation.reset();
     }
