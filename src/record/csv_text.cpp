@@ -142,12 +142,11 @@ bool parseSingleThoroughly(const char* first, const char* last, float& value) {
     return r.ec == std::errc{} && r.ptr == last;
 }
 
-// Whether a double lies within two units in its last place of a midpoint
-// between two Singles: only then can the decimal it was computed from lie on
-// the other side, so that rounding the double to a Single differs from
-// rounding the decimal once. A double's low 29 mantissa bits are what its
-// rounding to a Single drops; at a midpoint they are exactly half of that.
-// (Normal values only: the short path never makes others.)
+// Whether a double lies so near the midpoint between two Singles that the
+// decimal it was rounded from might lie on the other side: only then can
+// rounding twice differ from rounding once. A double's low 29 mantissa bits
+// are what its rounding to a Single drops; at a midpoint they are exactly
+// half of that. (Normal values only: the short path never makes others.)
 bool nearSingleMidpoint(double d) {
     uint64_t bits = 0;
     std::memcpy(&bits, &d, sizeof bits);
@@ -230,39 +229,35 @@ bool readPlainDecimal(const char* readable, const char* first, const char* last,
     return true;
 }
 
-constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-constexpr double kInversePowersOfTen[] = {1e0,  1e-1, 1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,
-                                          1e-8, 1e-9, 1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15};
+// The digits over the power of ten: one IEEE division of an exact integer
+// by an exact power rounds correctly to a double.
+double decimalValue(const PlainDecimal& decimal) {
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double d = static_cast<double>(decimal.digits) / kPowersOfTen[decimal.decimals];
+    return decimal.negative ? -d : d;
+}
 
 }  // namespace
 
-// The digits over the power of ten, as the product of the digits (exact) and
-// the power's inverse: each rounded once, by at most half a unit relative, so
-// the double is within two units in its last place of the decimal. A division
-// would round once only, but costs several products. A midpoint between two
-// Singles lying between the double and the decimal would lie within those two
-// units of the double, which nearSingleMidpoint turns away; past that, the
-// double rounds to the decimal's own Single. Everything else goes the
-// thorough way.
+// Rounding that double to a Single gives the decimal's own Single unless it
+// lies on a midpoint between two. Everything else goes the thorough way.
 bool parseSingle(const char* readable, const char* first, const char* last, float& value) {
     PlainDecimal decimal;
     if (!readPlainDecimal(readable, first, last, decimal)) return parseSingleThoroughly(first, last, value);
-    const double d = static_cast<double>(decimal.digits) * kInversePowersOfTen[decimal.decimals];
+    const double d = decimalValue(decimal);
     const auto single = static_cast<float>(d);
     if (std::isinf(single) || nearSingleMidpoint(d)) return parseSingleThoroughly(first, last, value);
-    value = decimal.negative ? -single : single;
+    value = single;
     return true;
 }
 
 bool parseSingle(const char* first, const char* last, float& value) { return parseSingle(first, first, last, value); }
 
-// One IEEE division of the exact integer by the exact power rounds correctly.
 bool parseDouble(const char* first, const char* last, double& value) {
     PlainDecimal decimal;
     if (readPlainDecimal(first, first, last, decimal)) {
-        const double d = static_cast<double>(decimal.digits) / kPowersOfTen[decimal.decimals];
-        value = decimal.negative ? -d : d;
+        value = decimalValue(decimal);
         return true;
     }
     const auto r = std::from_chars(first, last, value);

@@ -158,8 +158,8 @@ TEST(CsvText, ParseSingleReadsAsFromCharsDoes) {
 // point that must not count, every text reads as std::strtof reads it alone.
 // The texts: fractions of each length the eight bytes hold and one more, a
 // non-digit at each place, the most digits a double holds exactly and one
-// more, and decimals at and beside midpoints between two Singles (where the
-// value, a product not a quotient, could round to the wrong side).
+// more, and decimals at and beside midpoints between two Singles (where
+// rounding twice could differ from rounding once).
 TEST(CsvText, ParseSingleWithinARowReadsAsStrtofDoes) {
     // clang-format off
     std::vector<std::string> texts = {
