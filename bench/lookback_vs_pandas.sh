@@ -8,10 +8,12 @@
 #            user + system, and peak RSS of the whole process, by /usr/bin/time)
 #   pandas   python3 -c 'import pandas; pandas.read_csv(FILE, comment="#")'
 #            (the same figures of the whole process; the read_csv call alone
-#            is timed inside too)
+#            is timed inside too, wall and CPU of the process)
 # with Debian's python3 and python3-pandas (installed when missing). The last
-# line is the median report time over the median pandas time, wall and CPU:
-# on a machine shared with other work the CPU ratio is the fairer one.
+# lines are the median report time over the median pandas time, wall and CPU,
+# of the whole pandas process and of the read_csv call alone (what the goal
+# compares with): on a machine shared with other work the CPU ratios are the
+# fairer ones.
 #
 #   bash bench/lookback_vs_pandas.sh [ROWS] [ROUNDS] [BUILD-DIR]
 #       (default 1000000, 3 and build-bench, a Release build with benchmarks)
@@ -40,6 +42,7 @@ median() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 timed() { /usr/bin/time -f '%e %U %S %M' -o "$work/time" "$@" >"$work/out" 2>"$work/err" && cat "$work/time"; }
 
 : >"$work/report" && : >"$work/pandas" && : >"$work/report-cpu" && : >"$work/pandas-cpu"
+: >"$work/read_csv" && : >"$work/read_csv-cpu"
 for ((round = 1; round <= rounds; round++)); do
   echo "round $round"
   echo "  reader: $("$build/bench/recording_read" "$file")"
@@ -50,16 +53,22 @@ for ((round = 1; round <= rounds; round++)); do
   read -r seconds user system kb < <(timed /usr/bin/python3 -c '
 import sys, time
 import pandas
-start = time.perf_counter()
+start, start_cpu = time.perf_counter(), time.process_time()
 frame = pandas.read_csv(sys.argv[1], comment="#")
-print(f"read_csv {time.perf_counter() - start:.3f} s, {len(frame)} rows, pandas {pandas.__version__}")
+wall, cpu = time.perf_counter() - start, time.process_time() - start_cpu
+print(f"read_csv {wall:.3f} s wall {cpu:.3f} s CPU, {len(frame)} rows, pandas {pandas.__version__}")
 ' "$file")
   cpu="$(awk -v u="$user" -v s="$system" 'BEGIN {print u + s}')"
   echo "  pandas: $seconds s wall, $cpu s CPU, peak RSS $((kb / 1000)) MB ($(cat "$work/out"))"
   echo "$seconds" >>"$work/pandas" && echo "$cpu" >>"$work/pandas-cpu"
+  read -r _ read_wall _ _ read_cpu _ <"$work/out"
+  echo "$read_wall" >>"$work/read_csv" && echo "$read_cpu" >>"$work/read_csv-cpu"
 done
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
 report="$(median <"$work/report")" pandas="$(median <"$work/pandas")"
 report_cpu="$(median <"$work/report-cpu")" pandas_cpu="$(median <"$work/pandas-cpu")"
 echo "median wall: report $report s, pandas $pandas s, report/pandas $(ratio "$report" "$pandas")"
 echo "median CPU:  report $report_cpu s, pandas $pandas_cpu s, report/pandas $(ratio "$report_cpu" "$pandas_cpu")"
+read_wall="$(median <"$work/read_csv")" read_cpu="$(median <"$work/read_csv-cpu")"
+echo "median wall: report $report s, read_csv alone $read_wall s, report/read_csv $(ratio "$report" "$read_wall")"
+echo "median CPU:  report $report_cpu s, read_csv alone $read_cpu s, report/read_csv $(ratio "$report_cpu" "$read_cpu")"

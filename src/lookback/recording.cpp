@@ -13,6 +13,11 @@ uint8_t Recording::circuits() const {
 
 record::Cycle Recording::cycle(std::size_t row) const {
     record::Cycle c;
+    fillCycle(row, c);
+    return c;
+}
+
+void Recording::fillCycle(std::size_t row, record::Cycle& c) const {
     c.utc = std::chrono::system_clock::time_point(std::chrono::milliseconds(utcMs[row]));
     c.steady = std::chrono::steady_clock::time_point(
         std::chrono::nanoseconds(static_cast<int64_t>(std::llround(seconds[row] * 1e9))));
@@ -27,7 +32,6 @@ record::Cycle Recording::cycle(std::size_t row) const {
         load.currentMissing = ((missing[row] >> (2 * i)) & 1U) != 0;
         load.voltageMissing = ((missing[row] >> (2 * i + 1)) & 1U) != 0;
     }
-    return c;
 }
 
 const record::Calibration& Recording::calibrationAt(std::size_t row) const {

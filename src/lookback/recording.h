@@ -68,6 +68,9 @@ struct Recording {
     // missing, its stretch and its time. All runs count as one, so that
     // statistics over a range cross run changes as they cross pauses.
     record::Cycle cycle(std::size_t row) const;
+    // The same into a cycle filled before from another row of this
+    // recording: only what differs from row to row is set.
+    void fillCycle(std::size_t row, record::Cycle& cycle) const;
     // The calibration the row's values were computed with.
     const record::Calibration& calibrationAt(std::size_t row) const;
     // What the rows take in memory (capacity included).

@@ -116,6 +116,7 @@ private:
         for (int n = 1; n <= measure::kCircuitCount; ++n) {
             if (((*recorded >> (n - 1)) & 1U) != 0) {
                 circuitOfValue_[valueCount_ / 2] = n - 1;
+                valueOfCircuit_[static_cast<std::size_t>(n - 1)] = static_cast<int>(valueCount_);
                 valueCount_ += 2;
             }
         }
@@ -183,27 +184,33 @@ private:
         r.utcMs.push_back(fields_.utcMs);
         r.chosen.push_back(chosen_);
         r.stretch.push_back(stretch);
-        uint16_t missing = 0;
-        for (std::size_t v = 0; v < valueCount_; ++v) {
-            if (((fields_.empty >> v) & 1U) != 0)
-                missing = static_cast<uint16_t>(missing | (1U << (2 * circuitOfValue_[v / 2] + v % 2)));
-        }
-        r.missing.push_back(missing);
+        r.missing.push_back(fields_.empty == 0 ? 0 : missingOf(fields_.empty));
         for (std::size_t i = 0; i < r.current.size(); ++i) {
-            if (r.current[i].empty() && ((file_.recorded >> i) & 1U) == 0) continue;
-            r.current[i].push_back(0);
-            r.voltage[i].push_back(0);
-        }
-        for (std::size_t v = 0; v < valueCount_; v += 2) {
-            const auto i = static_cast<std::size_t>(circuitOfValue_[v / 2]);
-            r.current[i].back() = fields_.values[v];
-            r.voltage[i].back() = fields_.values[v + 1];
+            if (const int v = valueOfCircuit_[i]; v >= 0) {
+                r.current[i].push_back(fields_.values[static_cast<std::size_t>(v)]);
+                r.voltage[i].push_back(fields_.values[static_cast<std::size_t>(v) + 1]);
+            } else if (!r.current[i].empty()) {
+                // A circuit of an earlier file that this one does not record.
+                r.current[i].push_back(0);
+                r.voltage[i].push_back(0);
+            }
         }
         haveRow_ = true;
         r.files[fileIndex_].endsInRunChange = false;
         lastElapsed_ = elapsed;
         ++rowsInFile_;
         return true;
+    }
+
+    // The row's empty fields (bit v: value column v) as Recording::missing
+    // has them (by circuit).
+    uint16_t missingOf(uint16_t empty) const {
+        uint16_t missing = 0;
+        for (std::size_t v = 0; v < valueCount_; ++v) {
+            if (((empty >> v) & 1U) != 0)
+                missing = static_cast<uint16_t>(missing | (1U << (2 * circuitOfValue_[v / 2] + v % 2)));
+        }
+        return missing;
     }
 
     // A file that continues the one before may count elapsed_s on from it
@@ -249,6 +256,8 @@ private:
     std::size_t columnCount_ = 0;
     std::size_t valueCount_ = 0;
     std::array<int, measure::kCircuitCount> circuitOfValue_{};  // per value pair: the circuit's index
+    // Per circuit: the index of its current among the values, -1 where it has no columns.
+    std::array<int, measure::kCircuitCount> valueOfCircuit_{-1, -1, -1, -1, -1, -1};
     uint8_t chosen_ = 0;
     double base_ = 0;
     bool breakBefore_ = true;

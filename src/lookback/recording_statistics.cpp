@@ -20,7 +20,13 @@ bool atOrBefore(const Recording& r, std::size_t row, const TimeBound& bound) {
 
 record::Statistics statisticsOver(const Recording& recording, std::size_t first, std::size_t last) {
     record::Statistics statistics;
-    for (std::size_t row = first; row <= last && row < recording.rows(); ++row) statistics.add(recording.cycle(row));
+    // One cycle refilled row after row: one made afresh for each would zero
+    // its inputs and calibration a million times over for nothing.
+    record::Cycle cycle;
+    for (std::size_t row = first; row <= last && row < recording.rows(); ++row) {
+        recording.fillCycle(row, cycle);
+        statistics.add(cycle);
+    }
     return statistics;
 }
 

@@ -130,7 +130,7 @@ bool readRowFields(std::string_view line, std::size_t columnCount, RowFields& ro
             value = 0;
             continue;
         }
-        if (!parseSingle(field, comma, value)) {
+        if (!parseSingle(begin, field, comma, value)) {
             return refuse(column, "field " + std::to_string(i + 1) + " is not a number");
         }
     }

@@ -156,51 +156,108 @@ bool nearSingleMidpoint(double d) {
     return (low > kHalf ? low - kHalf : kHalf - low) <= 2;
 }
 
-}  // namespace
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr bool kLittleEndian = true;
+#else
+constexpr bool kLittleEndian = false;
+#endif
 
-// A plain decimal ("-12.5", "3", ".25") of at most 15 digits is an integer
-// below 2^53 over an exact power of ten: one IEEE division rounds it
-// correctly to a double. Nothing for any other text.
-std::optional<double> plainDecimal(const char* first, const char* last) {
-    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+// The `count` (1 to 8) digits that end at `last`, all at once from the eight
+// bytes before `last`, which the caller vouches may be read: the number of
+// digits is then no branch for the processor to guess. False when one of
+// them is not a digit.
+bool digitsEndingAt(const char* last, std::size_t count, uint32_t& value) {
+    constexpr uint64_t kZeros = 0x3030303030303030;
+    constexpr uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0;
+    uint64_t word = 0;
+    std::memcpy(&word, last - 8, sizeof word);
+    // The first character in the lowest byte; those before the digits count
+    // as leading zeros.
+    const uint64_t ours = ~uint64_t{0} << (8 * (8 - count));
+    word = (word & ours) | (kZeros & ~ours);
+    // Each byte 0x30 to 0x39: its high nibble 3, and still 3 after adding 6.
+    if (((word & kHighNibbles) | (((word + 0x0606060606060606) & kHighNibbles) >> 4)) != 0x3333333333333333) {
+        return false;
+    }
+    word -= kZeros;
+    word = word * 10 + (word >> 8);  // two digits in each even byte, the first ten times
+    constexpr uint64_t kPairs = 0x000000FF000000FF;
+    constexpr uint64_t kFirstPairs = 100 + (uint64_t{1000000} << 32);
+    constexpr uint64_t kSecondPairs = 1 + (uint64_t{10000} << 32);
+    value = static_cast<uint32_t>(((word & kPairs) * kFirstPairs + ((word >> 16) & kPairs) * kSecondPairs) >> 32);
+    return true;
+}
+
+// A plain decimal ("-12.5", "3", ".25") of at most 15 digits: an integer
+// below 2^53, exact in a double, over an exact power of ten.
+struct PlainDecimal {
+    uint64_t digits = 0;
+    std::size_t decimals = 0;
+    bool negative = false;
+};
+
+// The bytes from `readable` to `last` may be read (`readable` <= `first`).
+bool readPlainDecimal(const char* readable, const char* first, const char* last, PlainDecimal& decimal) {
+    static constexpr uint64_t kScales[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
     constexpr std::ptrdiff_t kMostDigits = 15;
     const char* p = first;
-    const bool negative = p != last && *p == '-';
-    if (negative) ++p;
-    uint64_t mantissa = 0;
+    decimal.negative = p != last && *p == '-';
+    if (decimal.negative) ++p;
+    uint64_t digits = 0;
     const char* const whole = p;
     for (; p != last && static_cast<unsigned>(*p - '0') <= 9; ++p)
-        mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+        digits = digits * 10 + static_cast<unsigned>(*p - '0');
     const std::ptrdiff_t wholeDigits = p - whole;
     std::ptrdiff_t decimals = 0;
     if (p != last && *p == '.') {
         const char* const fraction = ++p;
+        const auto count = static_cast<std::size_t>(last - fraction);
+        uint32_t eight = 0;
+        if (kLittleEndian && count >= 1 && count <= 8 && last - readable >= 8 && digitsEndingAt(last, count, eight)) {
+            digits = digits * kScales[count] + eight;
+            p = last;
+        }
         for (; p != last && static_cast<unsigned>(*p - '0') <= 9; ++p) {
-            mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+            digits = digits * 10 + static_cast<unsigned>(*p - '0');
         }
         decimals = p - fraction;
     }
     // Another character, no digit, or more digits than a double holds exactly.
-    if (p != last || wholeDigits + decimals == 0 || wholeDigits + decimals > kMostDigits) return std::nullopt;
-    const double d = static_cast<double>(mantissa) / kPowersOfTen[decimals];
-    return negative ? -d : d;
+    if (p != last || wholeDigits + decimals == 0 || wholeDigits + decimals > kMostDigits) return false;
+    decimal.digits = digits;
+    decimal.decimals = static_cast<std::size_t>(decimals);
+    return true;
 }
+
+// The digits over the power of ten: one IEEE division of an exact integer
+// by an exact power rounds correctly to a double.
+double decimalValue(const PlainDecimal& decimal) {
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double d = static_cast<double>(decimal.digits) / kPowersOfTen[decimal.decimals];
+    return decimal.negative ? -d : d;
+}
+
+}  // namespace
 
 // Rounding that double to a Single gives the decimal's own Single unless it
 // lies on a midpoint between two. Everything else goes the thorough way.
-bool parseSingle(const char* first, const char* last, float& value) {
-    const std::optional<double> d = plainDecimal(first, last);
-    if (!d) return parseSingleThoroughly(first, last, value);
-    const auto single = static_cast<float>(*d);
-    if (std::isinf(single) || nearSingleMidpoint(*d)) return parseSingleThoroughly(first, last, value);
+bool parseSingle(const char* readable, const char* first, const char* last, float& value) {
+    PlainDecimal decimal;
+    if (!readPlainDecimal(readable, first, last, decimal)) return parseSingleThoroughly(first, last, value);
+    const double d = decimalValue(decimal);
+    const auto single = static_cast<float>(d);
+    if (std::isinf(single) || nearSingleMidpoint(d)) return parseSingleThoroughly(first, last, value);
     value = single;
     return true;
 }
 
+bool parseSingle(const char* first, const char* last, float& value) { return parseSingle(first, first, last, value); }
+
 bool parseDouble(const char* first, const char* last, double& value) {
-    if (const std::optional<double> d = plainDecimal(first, last)) {
-        value = *d;
+    PlainDecimal decimal;
+    if (readPlainDecimal(first, first, last, decimal)) {
+        value = decimalValue(decimal);
         return true;
     }
     const auto r = std::from_chars(first, last, value);

@@ -32,6 +32,9 @@ std::string singleText(float value);
 // value, the same refusals), by a short path for the plain decimals the
 // recorder writes. False when the text is not one number.
 bool parseSingle(const char* first, const char* last, float& value);
+// The same, free to read the bytes from `readable` (at or before `first`, as
+// a row's start) up to the field: quicker where there are eight of them.
+bool parseSingle(const char* readable, const char* first, const char* last, float& value);
 // The same for a double (elapsed_s).
 bool parseDouble(const char* first, const char* last, double& value);
 

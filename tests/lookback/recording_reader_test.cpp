@@ -150,6 +150,41 @@ TEST(RecordingReader, FilesJoinWithAGapAndAGrowingFileReadsOn) {
     EXPECT_TRUE(hasMark(r, lookback::Mark::Kind::Paused, 4));
 }
 
+// Files that record different circuits: a circuit's column runs the whole
+// recording long, its values where a file records it and nothing chosen
+// where the file does not, in either order.
+TEST(RecordingReader, ACircuitRecordedInOneFileOnly) {
+    TempFolder dir;
+    const std::string both =
+        "# currentsense 0.1.0\n# started: 2026-12-13T11:40:01.423Z\n"
+        "time_utc,elapsed_s,I1_A,V1_V,I2_A,V2_V\n"
+        "2026-12-13T11:40:01.423Z,0.000,1,2,3,4\n2026-12-13T11:40:02.423Z,1.000,1,2,5,6\n";
+    // One circuit, a minute after the file of both or a minute before it.
+    const auto one = [](const std::string& started) {
+        return "# currentsense 0.1.0\n# started: " + started + "\ntime_utc,elapsed_s,I1_A,V1_V\n" + started +
+               ",0.000,7,8\n";
+    };
+    for (const bool bothFirst : {true, false}) {
+        writeFile(dir.file("a.csv"), bothFirst ? both : one("2026-12-13T11:39:01.423Z"));
+        writeFile(dir.file("b.csv"), bothFirst ? one("2026-12-13T11:41:01.423Z") : both);
+        lookback::RecordingReader reader;
+        ASSERT_TRUE(reader.read({dir.file("a.csv"), dir.file("b.csv")})) << reader.error();
+        const lookback::Recording& r = reader.recording();
+        ASSERT_EQ(r.rows(), 3U);
+        const std::size_t lone = bothFirst ? 2 : 0;  // the row of the file of one circuit
+        ASSERT_EQ(r.current[1].size(), 3U) << bothFirst;
+        ASSERT_EQ(r.voltage[1].size(), 3U) << bothFirst;
+        EXPECT_EQ(r.chosen[lone], 0b01) << bothFirst;
+        EXPECT_EQ(r.current[0][lone], 7.0f) << bothFirst;
+        EXPECT_EQ(r.current[1][lone], 0.0f) << bothFirst;
+        const std::size_t second = bothFirst ? 1 : 2;  // the second row of the file of both
+        EXPECT_EQ(r.chosen[second], 0b11) << bothFirst;
+        EXPECT_EQ(r.current[1][second], 5.0f) << bothFirst;
+        EXPECT_EQ(r.voltage[1][second], 6.0f) << bothFirst;
+        EXPECT_EQ(lookback::statisticsOver(r, 0, 2).circuit(2).current.n, 2U) << bothFirst;
+    }
+}
+
 // A rotating recording paused right before its boundary: the next file
 // continues it, but after the pause.
 TEST(RecordingReader, APauseAtTheEndOfAFileHoldsAcrossTheFileItContinuesIn) {

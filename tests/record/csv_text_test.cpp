@@ -153,6 +153,48 @@ TEST(CsvText, ParseSingleReadsAsFromCharsDoes) {
     }
 }
 
+// Within a row the fraction is read eight bytes at a time, from the bytes
+// that end the field, those before it masked: placed after digits and a
+// point that must not count, every text reads as std::strtof reads it alone.
+// The texts: fractions of each length the eight bytes hold and one more, a
+// non-digit at each place, the most digits a double holds exactly and one
+// more, and decimals at and beside midpoints between two Singles (where
+// rounding twice could differ from rounding once).
+TEST(CsvText, ParseSingleWithinARowReadsAsStrtofDoes) {
+    // clang-format off
+    std::vector<std::string> texts = {
+        "0.5", "0.12", "0.123", "0.1234", "0.12345", "0.123456", "0.1234567", "0.12345678", "0.123456789",
+        "12.34567891", "1234567.12345678", "12345678.12345678", "99999999.9999999",
+        "-0.1", "-.12345678", ".00000001", "-0.00000001", "5.", "-5.", "0.00000000", "-0.00000000",
+        "0.1234x678", "0.x2345678", "0.1234567x", "0.12345678x", "0.-1", "0..1", "1.2.3", "0.1 ", "12,5",
+        "4.09543251991272", "34.5737361907959", "0.50000003", "16777217.0", "16777217.00000001",
+    };
+    // clang-format on
+    std::mt19937 random(17);
+    std::uniform_int_distribution<uint32_t> bits(0x33800000, 0x4B800000);  // 6e-8 to 2^24
+    std::uniform_int_distribution<int> digits(7, 15);
+    for (int i = 0; i < 100000; ++i) {
+        const uint32_t b = bits(random);
+        float single;
+        std::memcpy(&single, &b, sizeof single);
+        const double midpoint = (static_cast<double>(single) + std::nextafter(single, 2e38f)) / 2;
+        char text[64];
+        std::snprintf(text, sizeof text, "%.*f", digits(random) - 2, midpoint);
+        texts.emplace_back(text);
+        texts.push_back(record::singleText(single));
+    }
+    for (const std::string& text : texts) {
+        char* end = nullptr;
+        const float expected = std::strtof(text.c_str(), &end);
+        const bool reads = !text.empty() && end == text.c_str() + text.size();
+        const std::string row = "98765.432" + text;
+        const char* field = row.data() + 9;
+        float value = -1;
+        ASSERT_EQ(record::parseSingle(row.data(), field, row.data() + row.size(), value), reads) << text;
+        if (reads) ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << text << " " << value;
+    }
+}
+
 // elapsed_s the same way: what std::from_chars reads, bit for bit.
 TEST(CsvText, ParseDoubleReadsAsFromCharsDoes) {
     std::mt19937 random(13);
