@@ -26,6 +26,10 @@
 static int lines = TIOCM_DSR | TIOCM_CTS | TIOCM_CAR;
 static const tcflag_t kFraming = CSIZE | PARENB | PARODD;
 static tcflag_t framing = CS8;
+/* The pseudo-terminal whose framing is kept: found by fstat() where settings
+ * are made (at open), so that reading them back, which the peer may do at
+ * every exchange, costs no system call of ours. */
+static int framed_fd = -1;
 
 /* Unix 98 pseudo-terminals' serial ends have majors 136 to 143. */
 static int is_pseudo_terminal(int fd) {
@@ -72,9 +76,12 @@ int ioctl(int fd, unsigned long request, ...) {
         return 0;
     }
     const int result = next(fd, request, arg);
-    if (result != 0 || !is_pseudo_terminal(fd)) return result;
-    if (is_set_request(request)) framing = *control_modes(arg) & kFraming;
-    if (request == TCGETS) *control_modes(arg) = (*control_modes(arg) & ~kFraming) | framing;
+    if (result != 0) return result;
+    if (is_set_request(request) && is_pseudo_terminal(fd)) {
+        framing = *control_modes(arg) & kFraming;
+        framed_fd = fd;
+    }
+    if (request == TCGETS && fd == framed_fd) *control_modes(arg) = (*control_modes(arg) & ~kFraming) | framing;
     return result;
 }
 
@@ -96,12 +103,15 @@ int tcsetattr(int fd, int when, const struct termios* mode) {
     if (result != 0 && errno == EINVAL && next_tcgetattr()(fd, &now) == 0 &&
         (now.c_cflag & ~kFraming) == (mode->c_cflag & ~kFraming))
         result = 0;
-    if (result == 0) framing = mode->c_cflag & kFraming;
+    if (result == 0) {
+        framing = mode->c_cflag & kFraming;
+        framed_fd = fd;
+    }
     return result;
 }
 
 int tcgetattr(int fd, struct termios* mode) {
     const int result = next_tcgetattr()(fd, mode);
-    if (result == 0 && is_pseudo_terminal(fd)) mode->c_cflag = (mode->c_cflag & ~kFraming) | framing;
+    if (result == 0 && fd == framed_fd) mode->c_cflag = (mode->c_cflag & ~kFraming) | framing;
     return result;
 }
