@@ -34,6 +34,7 @@
 #
 #   bash bench/peers.sh [SECONDS] [BUILD-DIR]     (default 60 and build)
 #   PEERS_ROUNDS=3 PEERS_SETTLE=10 PEERS_STRACE=10
+#   PEERS_METER_INSTANT=1   the meter answers at once, not at its line's pace
 #
 # PEERS_BASELINE=/path/to/an/older/currentsense runs that program's
 # `--headless` in the demo pairing as well, as a third column (say, a build of
@@ -182,23 +183,32 @@ start_pulseview_run() {
 # Our window: six circuits and circuit 3's gain (the logger's --gain) over
 # SCPI, the OK of the jumper guide that circuit 3's gain shows (the guide gives
 # it the focus: the one step a user must take on the window itself), then START
-# over SCPI. Each is repeated until the window takes it, since it answers
-# before it has found its board.
+# over SCPI. The window answers before it has found its board and shows the
+# guide at its next tick, so the choice is repeated until taken, and the key is
+# pressed a moment later; a key that came too early (and toggled a box) is
+# undone by choosing again.
+failure_picture="${TMPDIR:-/tmp}/peers-window-failure.png"
 start_window_run() {
-  local port="$1" pid="$2" reply="" tries=0 wid
-  until [ "$reply" = '0,"No error"' ]; do
-    ((tries++ < 50)) || { echo "peers.sh: the window on port $port: $reply" >&2; return 1; }
-    [ -z "$reply" ] || sleep 0.2
-    reply="$(scpi "$port" 'ROUT:CIRC (@1:6);:CIRC3:GAIN 10')"
-  done
+  local port="$1" pid="$2" reply attempt tries wid
   wid="$(timeout 20 xdotool search --sync --onlyvisible --pid "$pid" --name 'CURRENT SENSE' | head -1)"
-  reply="" tries=0
-  until [[ "$reply" == 'ACQUIRING | 0,"No error"' ]]; do
-    ((tries++ < 50)) || { echo "peers.sh: the window on port $port: $reply" >&2; return 1; }
-    [ -z "$reply" ] || sleep 0.2
+  for attempt in 1 2 3 4 5; do
+    reply="" tries=0
+    until [ "$reply" = '0,"No error"' ]; do
+      ((tries++ < 50)) || { echo "peers.sh: the window on port $port: $reply" >&2; return 1; }
+      [ -z "$reply" ] || sleep 0.2
+      reply="$(scpi "$port" 'ROUT:CIRC (@1:6);:CIRC3:GAIN 10')"
+    done
+    sleep 2
     xdotool windowraise "$wid" mousemove --window "$wid" 5 5 windowfocus --sync "$wid" key space
-    reply="$(scpi "$port" 'INIT;:ACQ:STAT?')"
+    for tries in $(seq 10); do
+      reply="$(scpi "$port" 'INIT;:ACQ:STAT?')"
+      [[ "$reply" == 'ACQUIRING | 0,"No error"' ]] && return 0
+      sleep 0.5
+    done
   done
+  echo "peers.sh: the window on port $port did not start: $reply (the screen: $failure_picture)" >&2
+  import -window root "$failure_picture" 2>/dev/null || true
+  return 1
 }
 
 start_display() {
@@ -244,7 +254,7 @@ run_round() {
   # serial pairing
   "$board_sim" --log "$work/board.log" >"$work/board.out" 2>"$work/board.err" &
   pids+=($!)
-  python3 bench/metex14_sim.py --log "$work/meter.log" >"$work/meter.out" 2>"$work/meter.err" &
+  python3 bench/metex14_sim.py --log "$work/meter.log" ${PEERS_METER_INSTANT:+--instant} >"$work/meter.out" 2>"$work/meter.err" &
   pids+=($!) && pid_of[meter]=$!
   local board_path meter_path
   board_path="$(first_line "$work/board.out")"
