@@ -96,7 +96,7 @@ switches() { cat "/proc/$1"/task/*/status 2>/dev/null | awk '/^(non)?voluntary_c
 threads() { awk '/^Threads:/ { print $2 }' "/proc/$1/status"; }
 calc() { awk "BEGIN { printf \"%.${2:-3}f\", $1 }"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { printf "%.2f\n", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 # Waits for a program's first line of output (a simulator's path).
 first_line() {
@@ -191,7 +191,7 @@ failure_picture="${TMPDIR:-/tmp}/peers-window-failure.png"
 start_window_run() {
   local port="$1" pid="$2" reply attempt tries wid
   wid="$(timeout 20 xdotool search --sync --onlyvisible --pid "$pid" --name 'CURRENT SENSE' | head -1)"
-  for attempt in 1 2 3 4 5; do
+  for attempt in 1 2 3; do
     reply="" tries=0
     until [ "$reply" = '0,"No error"' ]; do
       ((tries++ < 50)) || { echo "peers.sh: the window on port $port: $reply" >&2; return 1; }
@@ -242,7 +242,7 @@ run_round() {
   # time limit past the end of the round; stopped early, the demo device writes
   # out the rest of its samples in a rush, so rows are counted before that.
   sigrok-cli --driver demo:analog_channels=12:logic_channels=0 --config samplerate=1 \
-    --time "$(((seconds + 60) * 1000))" --output-format csv --output-file "$work/sigrok-cli.csv" \
+    --time "$(((seconds + 600) * 1000))" --output-format csv --output-file "$work/sigrok-cli.csv" \
     </dev/null 2>"$work/sigrok-cli.err" &
   pids+=($!) && pid_of[sigrok-cli]=$!
   if [ -n "$baseline" ]; then
@@ -264,7 +264,7 @@ run_round() {
   pids+=($!) && pid_of[logger-serial]=$!
   "${namespace[@]}" sh -c 'mount --bind "$1" "$2" && shift 2 && exec env LD_PRELOAD="$0" "$@"' \
     "$work/modem_lines_shim.so" "$meter_path" "$serial_node" \
-    sigrok-cli -d "metex-m3640d:conn=$serial_node" --time "$(((seconds + 60) * 1000))" \
+    sigrok-cli -d "metex-m3640d:conn=$serial_node" --time "$(((seconds + 600) * 1000))" \
     </dev/null >"$work/sigrok-serial.out" 2>"$work/sigrok-serial.err" &
   pids+=($!) && pid_of[sigrok-serial]=$!
 
@@ -279,8 +279,11 @@ run_round() {
   pids+=($!) && pid_of[window]=$!
   QT_QPA_PLATFORM=xcb "$window" --simulate --trends --remote "127.0.0.1:$trends_port" 2>"$work/window-trends.err" &
   pids+=($!) && pid_of[window-trends]=$!
-  start_window_run "$panel_port" "${pid_of[window]}"
-  start_window_run "$trends_port" "${pid_of[window-trends]}"
+  # A window that will not start (it happens under heavy load) leaves this
+  # round's window figures out rather than the whole run.
+  local windows_ok=1
+  start_window_run "$panel_port" "${pid_of[window]}" || windows_ok=0
+  ((windows_ok == 0)) || start_window_run "$trends_port" "${pid_of[window-trends]}" || windows_ok=0
 
   local left=$((started + settle - SECONDS))
   ((left <= 0)) || sleep "$left"
@@ -309,7 +312,7 @@ run_round() {
     pss[$name]="$(rollup_mib "$pid" Pss)"
     ctx[$name]="$(switches "$pid")"
   done
-  local interval=$((SECONDS - t0)) board1 meter1
+  local interval=$((SECONDS - t0)) measured=$SECONDS board1 meter1
   board1="$(board_exchanges)"
   meter1="$(meter_exchanges)"
   for name in logger sigrok-cli ${baseline:+baseline}; do rows[$name]="$(data_rows "$name")"; done
@@ -357,7 +360,7 @@ run_round() {
   [ "$(data_rows logger-serial)" -gt 0 ] || { echo "peers.sh: the logger on evk21-sim wrote no rows" >&2; cat "$work/logger-serial.err" >&2; return 1; }
 
   echo "round $round: machine $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'); load $(cut -d' ' -f1-3 /proc/loadavg)"
-  echo "demo pairing, measured after ${seconds} s"
+  echo "demo pairing, measured after $((measured - started)) s"
   printf '%-11s %8s %6s %11s %8s %8s %10s\n' program cpu_ms rows cpu/row_ms rss_MiB pss_MiB ctxsw/min
   per_row() { calc "1000 * ${cpu[$1]} / ${rows[$1]}"; }
   for name in logger sigrok-cli ${baseline:+baseline}; do
@@ -395,6 +398,11 @@ run_round() {
     "$(calc "(${ctx[sigrok-serial]} - ${ctx0[sigrok-serial]}) / ${exch[sigrok-serial]}" 6)")")
   r_serial_rss+=("$(ratio "${rss[logger-serial]}" "${rss[sigrok-serial]}")")
 
+  if ((windows_ok == 0)); then
+    echo "window pairing: a window did not start, left out of this round"
+    echo
+    return 0
+  fi
   echo "window pairing, CPU over the same ${interval} s"
   printf '%-14s %8s %8s %8s\n' program cpu_ms cpu_% rss_MiB
   local -A share
@@ -416,6 +424,11 @@ if [ -n "$baseline" ]; then
 fi
 echo "context switches logger/sigrok-cli: $(median "${r_demo_ctx[@]}")"
 echo "serial context switches per exchange logger/sigrok-cli: $(median "${r_serial_ctx[@]}")"
-echo "window/pulseview: cpu $(median "${r_window_cpu[@]}") cpu-trends $(median "${r_window_trends[@]}") rss $(median "${r_window_rss[@]}")"
+if ((${#r_window_cpu[@]} > 0)); then
+  echo "window pairing in ${#r_window_cpu[@]} of $rounds rounds"
+  echo "window/pulseview: cpu $(median "${r_window_cpu[@]}") cpu-trends $(median "${r_window_trends[@]}") rss $(median "${r_window_rss[@]}")"
+else
+  echo "window/pulseview: no round had both windows started"
+fi
 echo "logger/sigrok-cli serial: cpu-per-exchange $(median "${r_serial_cpu[@]}") syscalls-per-exchange $(median "${r_serial_calls[@]}") rss $(median "${r_serial_rss[@]}")"
 echo "logger/sigrok-cli: cpu-per-row $(median "${r_demo_cpu[@]}") rss $(median "${r_demo_rss[@]}") pss $(median "${r_demo_pss[@]}")"
