@@ -180,7 +180,7 @@ start_pulseview_run() {
   (($(threads "$1") > before)) || { echo "peers.sh: PulseView's Run started nothing" >&2; return 1; }
 }
 
-# Our window: six circuits and circuit 3's gain (the logger's --gain) over
+# Our window, moved to a place of its own: six circuits and circuit 3's gain (the logger's --gain) over
 # SCPI, the OK of the jumper guide that circuit 3's gain shows (the guide gives
 # it the focus: the one step a user must take on the window itself), then START
 # over SCPI. The window answers before it has found its board and shows the
@@ -189,9 +189,14 @@ start_pulseview_run() {
 # undone by choosing again.
 failure_picture="${TMPDIR:-/tmp}/peers-window-failure.png"
 start_window_run() {
-  local port="$1" pid="$2" reply attempt tries wid
-  wid="$(timeout 20 xdotool search --sync --onlyvisible --pid "$pid" --name 'CURRENT SENSE' | head -1)"
+  local port="$1" pid="$2" place="$3" reply attempt tries wid
+  wid="$(timeout 20 xdotool search --sync --all --onlyvisible --pid "$pid" --name 'CURRENT SENSE' | head -1)"
+  # (--all: by default xdotool takes a window that meets any one of the
+  # conditions, the other program's window too.) Without a window manager both
+  # windows open at one place, and the key would reach the one on top.
+  xdotool windowmove "$wid" $place
   for attempt in 1 2 3; do
+    [[ "$(scpi "$port" 'ACQ:STAT?')" == ACQUIRING* ]] && break
     reply="" tries=0
     until [ "$reply" = '0,"No error"' ]; do
       ((tries++ < 50)) || { echo "peers.sh: the window on port $port: $reply" >&2; return 1; }
@@ -200,13 +205,20 @@ start_window_run() {
     done
     sleep 2
     xdotool windowraise "$wid" mousemove --window "$wid" 5 5 windowfocus --sync "$wid" key space
+    # The key may have pressed START itself (the guide's OK hands it the
+    # focus), so what counts is the state, not INIT's own answer.
     for tries in $(seq 10); do
-      reply="$(scpi "$port" 'INIT;:ACQ:STAT?')"
-      [[ "$reply" == 'ACQUIRING | 0,"No error"' ]] && return 0
+      reply="$(scpi "$port" 'INIT')"
+      reply="$(scpi "$port" 'ACQ:STAT?')"
+      [[ "$reply" == ACQUIRING* ]] && break
       sleep 0.5
     done
   done
-  echo "peers.sh: the window on port $port did not start: $reply (the screen: $failure_picture)" >&2
+  if [[ "$(scpi "$port" 'ACQ:STAT?;:ROUT:CIRC?')" == 'ACQUIRING;(@1,2,3,4,5,6) | 0,"No error"' ]]; then
+    return 0
+  fi
+  reply="$(scpi "$port" 'ACQ:STAT?;:ROUT:CIRC?')"
+  echo "peers.sh: the window on port $port is not acquiring all six circuits: $reply (the screen: $failure_picture)" >&2
   import -window root "$failure_picture" 2>/dev/null || true
   return 1
 }
@@ -222,8 +234,8 @@ start_display() {
   return 1
 }
 
-declare -a r_demo_cpu r_demo_rss r_demo_pss r_demo_ctx r_base
-declare -a r_serial_cpu r_serial_calls r_serial_ctx r_serial_rss r_window_cpu r_window_trends r_window_rss
+r_demo_cpu=() r_demo_rss=() r_demo_pss=() r_demo_ctx=() r_base=()
+r_serial_cpu=() r_serial_calls=() r_serial_ctx=() r_serial_rss=() r_window_cpu=() r_window_trends=() r_window_rss=()
 
 run_round() {
   local round="$1" name pid i started=$SECONDS
@@ -282,8 +294,8 @@ run_round() {
   # A window that will not start (it happens under heavy load) leaves this
   # round's window figures out rather than the whole run.
   local windows_ok=1
-  start_window_run "$panel_port" "${pid_of[window]}" || windows_ok=0
-  ((windows_ok == 0)) || start_window_run "$trends_port" "${pid_of[window-trends]}" || windows_ok=0
+  start_window_run "$panel_port" "${pid_of[window]}" "860 0" || windows_ok=0
+  ((windows_ok == 0)) || start_window_run "$trends_port" "${pid_of[window-trends]}" "860 620" || windows_ok=0
 
   local left=$((started + settle - SECONDS))
   ((left <= 0)) || sleep "$left"
