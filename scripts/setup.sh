@@ -28,7 +28,7 @@ packaging_packages=(
 )
 
 # What the peer benchmarks run beside our programs (bench/peers.sh, bench/lookback_vs_pandas.sh), installed by them.
-bench_packages=(sigrok-cli python3-pandas)
+bench_packages=(sigrok-cli python3-pandas pulseview strace xvfb xdotool)
 
 # New build folders use Ninja (a folder configured before keeps its
 # generator): it schedules the whole tree's work at once, where make walks the

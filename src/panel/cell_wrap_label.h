@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QFont>
 #include <QLabel>
+#include <QRect>
 #include <QStringList>
+#include <optional>
 
 namespace panel {
 
@@ -36,8 +39,21 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
 
+    // Where the caption's text may put ink: outside it a label that draws its
+    // text alone (no frame, background or picture) leaves every pixel as it is.
+    QRect inkRect() const;
+
 private:
     bool breaksByCells() const;
+    bool drawsTextAlone() const;
+
+    struct Ink {
+        QString text;
+        QRect contents;
+        QFont font;
+        QRect rect;
+    };
+    mutable std::optional<Ink> ink_;
 };
 
 template <class FitsWidth>

@@ -86,6 +86,10 @@ void TrendPlots::buildLayout() {
     bottom->axis(QCPAxis::atBottom)->setLabel(tr("Local time"));
 
     addLayer(QStringLiteral("bands"), layer(QStringLiteral("main")), QCustomPlot::limBelow);
+    // The library keeps its "overlay" layer in a paint buffer of its own, and
+    // nothing here draws on it: every replot cleared that plot-sized buffer
+    // and every paint blended it over the plots, for no pixel.
+    layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
 }
 
 void TrendPlots::buildGraphs() {

@@ -1,7 +1,9 @@
 #include <QAction>
 #include <QComboBox>
+#include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegion>
 #include <QTest>
 
 #include "form_fixture.h"
@@ -166,6 +168,26 @@ TEST_F(FormFixture, RunsOfBlanksPushTheFollowingWordsToTheNextLine) {
         }
         EXPECT_LE(static_cast<int>(c.lines.size()) * metrics.lineSpacing(), label->contentsRect().height())
             << c.lines.front().toStdString();
+    }
+}
+
+// A readout box overlaps the lower edge of its caption, so each repaint of the
+// box repaints a strip of the caption; a strip without text is not drawn. A
+// caption painted strip by strip must still show what one whole paint shows.
+TEST_F(FormFixture, CaptionsPaintedInStripsShowWhatAWholePaintShows) {
+    panel::FormMain& f = load();
+    const panel::FormView& v = panel::ui(f);
+    for (QLabel* label : {v.Label_Current1, v.Label_Voltage1, v.Label_Current3, v.Label_Current6, v.Label_Voltage6,
+                          v.Label3, v.Label6, v.Label7, v.Label8}) {
+        label->show();
+        const QSize size = label->size();
+        QImage whole(size, QImage::Format_ARGB32_Premultiplied);
+        whole.fill(Qt::magenta);
+        label->render(&whole);
+        QImage strips(size, QImage::Format_ARGB32_Premultiplied);
+        strips.fill(Qt::magenta);
+        for (int y = 0; y < size.height(); ++y) label->render(&strips, QPoint(0, y), QRegion(0, y, size.width(), 1));
+        EXPECT_TRUE(strips == whole) << label->objectName().toStdString();
     }
 }
 
