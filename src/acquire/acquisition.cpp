@@ -22,6 +22,25 @@ const char* runStateName(RunState state) {
     return "CHOOSING";
 }
 
+const char* runStateWord(RunState state) {
+    switch (state) {
+        case RunState::Acquiring:
+            return "acquiring";
+        case RunState::Paused:
+            return "paused";
+        case RunState::Choosing:
+            break;
+    }
+    return "choosing";
+}
+
+std::string printableBoardId(const std::string& id) {
+    for (const char c : id) {
+        if (c < 0x20 || c > 0x7e) return {};
+    }
+    return id;
+}
+
 const char* outcomeText(Outcome outcome) {
     switch (outcome) {
         case Outcome::Done:

@@ -19,6 +19,11 @@ namespace acquire {
 // historical name and numbers (0, 1, 2).
 enum class RunState { Choosing, Acquiring, Paused };
 const char* runStateName(RunState state);  // "CHOOSING", "ACQUIRING", "PAUSED"
+// The same in lower case, as status messages and the live page say it.
+const char* runStateWord(RunState state);  // "choosing", "acquiring", "paused"
+// The board's identification if it is printable; "" before any (the link's
+// buffer then holds NULs).
+std::string printableBoardId(const std::string& id);
 
 // What became of a request: Done, or why it was refused. Every caller gets the
 // same answer for the same run; each maps it to its own form (a disabled

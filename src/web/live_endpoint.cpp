@@ -16,26 +16,6 @@ namespace {
 // How far back the page's sparklines reach.
 constexpr int64_t kRecentMs = 10 * 60 * 1000;
 
-const char* stateLabel(acquire::RunState state) {
-    switch (state) {
-        case acquire::RunState::Acquiring:
-            return "acquiring";
-        case acquire::RunState::Paused:
-            return "paused";
-        case acquire::RunState::Choosing:
-            break;
-    }
-    return "choosing";
-}
-
-// ID_String before any identification holds NULs; only a printable id is one.
-std::string printableId(const std::string& id) {
-    for (const char c : id) {
-        if (c < 0x20 || c > 0x7e) return {};
-    }
-    return id;
-}
-
 // The page's files are built into the program: nothing is served from disk.
 Response resource(const char* name, const char* contentType) {
     QFile file(QString(":/web/") + name);
@@ -100,10 +80,10 @@ void LiveEndpoint::alarmChanged(const AlarmChange& change) {
 BoardSnapshot LiveEndpoint::snapshot() const {
     BoardSnapshot s;
     s.board = info_.board;
-    s.boardId = printableId(acquisition_.boardId());
+    s.boardId = acquire::printableBoardId(acquisition_.boardId());
     s.link = info_.link;
     s.version = info_.version;
-    s.state = stateLabel(acquisition_.runState());
+    s.state = acquire::runStateWord(acquisition_.runState());
     s.cycles = cycles_;
     s.rows = session_.rowsWritten();
     s.cycle = acquisition_.lastCycle();
