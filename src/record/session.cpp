@@ -73,8 +73,9 @@ void Session::watch(const Cycle& cycle) {
 
 void Session::fail(const std::string& message) {
     active_ = false;
-    // A copy: the handler may well start a new recording.
-    const std::string copy = message;
+    // A copy: the handler may well start a new recording, and a message may
+    // live in the recording it replaces.
+    const std::string copy = message;  // NOLINT(performance-unnecessary-copy-initialization): see above
     if (onError_) onError_(copy);
 }
 
