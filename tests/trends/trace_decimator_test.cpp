@@ -170,8 +170,9 @@ TEST(TraceDecimator, DenseColumnsHoldExactlyTheirMinimumAndMaximum) {
             const long column = static_cast<long>(std::floor((p.key - window.from) / width));
             if (std::isnan(p.value) || column < 0 || column >= columns) continue;
             auto [it, fresh] = got.try_emplace(column, p.value, p.value);
-            it->second.first = std::min<float>(it->second.first, p.value);
-            it->second.second = std::max<float>(it->second.second, p.value);
+            const auto value = static_cast<float>(p.value);
+            it->second.first = std::min(it->second.first, value);
+            it->second.second = std::max(it->second.second, value);
         }
         EXPECT_EQ(got, expected);
         // At most two points a column, and the two outside neighbours.
