@@ -57,6 +57,11 @@ configure_others() {
 }
 in_background habits habits
 in_background configure configure_others
+# clang-tidy on the files this change touches (scripts/tidy.sh says which).
+# It needs no build, only a compile database and Qt's generated sources, and
+# runs niced from the start to the end: it takes what the builds and the
+# waiting tests leave of the cores.
+in_background tidy bash scripts/tidy.sh
 configure_build
 cmake --build build -j"$jobs"
 show_background habits
@@ -148,6 +153,9 @@ for t in "${fuzz_targets[@]}"; do
 done
 for pid in "${running[@]}"; do wait "$pid" || fuzz_failed=1; done
 ((fuzz_failed == 0)) || exit 1
+
+step "clang-tidy: the changed files"
+show_background tidy
 
 # Any failure has ended the script before this point.
 runs=0

@@ -16,7 +16,7 @@ constexpr const char* kScanCommand[kScanSteps] = {
 // clang-format on
 
 // 12 is followed by 0.
-constexpr int16_t nextScanStep(int16_t step) { return step > 11 ? 0 : static_cast<int16_t>(step + 1); }
+constexpr int16_t nextScanStep(int16_t step) { return static_cast<int16_t>(step > 11 ? 0 : step + 1); }
 
 constexpr const char* kIdentifyCommand = "IZ";
 constexpr const char* kBoardIdentification = "QZA4480";

@@ -28,7 +28,7 @@ namespace record {
 constexpr std::string_view kCalibrationFormat = "currentsense-calibration";
 constexpr int kCalibrationVersion = 1;
 // Far more than a calibration needs; anything bigger is not one.
-constexpr std::size_t kCalibrationFileLimit = 64 * 1024;
+constexpr std::size_t kCalibrationFileLimit = std::size_t{64} * 1024;
 
 std::string calibrationJson(const Calibration& calibration);
 

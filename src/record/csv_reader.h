@@ -13,7 +13,7 @@
 namespace record {
 
 // The most value columns a recording has: current and voltage of six circuits.
-constexpr std::size_t kMaxValueColumns = 2 * measure::kCircuitCount;
+constexpr std::size_t kMaxValueColumns = 2 * static_cast<std::size_t>(measure::kCircuitCount);
 
 // One row read in place: nothing is allocated, so a reader of millions of
 // rows pays only for what it keeps of them.

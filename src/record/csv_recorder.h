@@ -93,7 +93,7 @@ public:
     // A "#" line for a stop or start of acquisition; nothing before the first
     // row (the header says when the recording started).
     bool addRunEvent(RunEvent event, std::chrono::system_clock::time_point when);
-    bool addRunEvent(RunEvent event, int64_t utcMilliseconds);
+    bool addRunEvent(RunEvent event, int64_t utcMs);
 
     // Whether `path` names the file this recorder writes (the same device and
     // inode, however it is spelt: a link or another relative form).

@@ -23,7 +23,7 @@ namespace {
 const QColor kMarkColour(200, 0, 0);
 
 QString timeText(double utcSeconds) {
-    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(utcSeconds * 1000 + 0.5), Qt::UTC)
+    return QDateTime::fromMSecsSinceEpoch(std::llround(utcSeconds * 1000.0), Qt::UTC)
         .toString(QStringLiteral("yyyy-MM-ddThh:mm:ss.zzzZ"));
 }
 

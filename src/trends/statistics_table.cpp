@@ -156,17 +156,17 @@ void StatisticsTable::fillRow(int row, int circuit, const record::CircuitStatist
 
 void StatisticsTable::refresh(const record::Statistics& statistics) { refresh(record::figuresOf(statistics)); }
 
-void StatisticsTable::refresh(const record::RangeFigures& statistics) {
+void StatisticsTable::refresh(const record::RangeFigures& figures) {
     const int selected = currentRow() >= 0 && !selectedItems().isEmpty() ? circuitAt(currentRow()) : 0;
     int rows = 0;
-    for (int c = 1; c <= measure::kCircuitCount; ++c) rows += statistics.has(c) ? 1 : 0;
+    for (int c = 1; c <= measure::kCircuitCount; ++c) rows += figures.has(c) ? 1 : 0;
     {
         const QSignalBlocker blocker(selectionModel());
         const bool newRows = rows != rowCount();
         setRowCount(rows);
         int row = 0;
         for (int c = 1; c <= measure::kCircuitCount; ++c) {
-            if (statistics.has(c)) fillRow(row++, c, statistics.circuit(c));
+            if (figures.has(c)) fillRow(row++, c, figures.circuit(c));
         }
         if (newRows) {
             wanted_[kCircuit] = std::max(wanted_[kCircuit], sizeHintForColumn(kCircuit));

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "record/history.h"
 #include "trends/circuit_style.h"
@@ -272,8 +273,8 @@ void TrendPlots::updateLegend() {
 void TrendPlots::autoscaleValues() {
     if (yLocked_) return;
     for (int k : {kCurrent, kVoltage}) {
-        double low = INFINITY;
-        double high = -INFINITY;
+        double low = std::numeric_limits<double>::infinity();
+        double high = -std::numeric_limits<double>::infinity();
         for (const auto& perCircuit : traces_.traces) {
             for (const TracePoint& p : perCircuit[k]) {
                 if (!std::isfinite(p.value)) continue;

@@ -302,7 +302,7 @@ TEST_F(AcquisitionWorkerTest, LateCollectStepStoresItsOwnRunsReplyNotTheNewRunsB
 // A thread the system refuses leaves the link as it was: no worker marked as
 // running, so identification and a later START still work.
 TEST_F(AcquisitionWorkerTest, RefusedThreadLeavesTheLinkUsable) {
-    link_->setThreadStarter([](std::function<void()>) -> std::thread {
+    link_->setThreadStarter([](const std::function<void()>&) -> std::thread {
         throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
     });
     EXPECT_FALSE(link_->StartAcquisition(steps_));

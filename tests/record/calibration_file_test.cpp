@@ -39,6 +39,8 @@ const std::string kDefaultJson =
     "  ]\n"
     "}\n";
 
+// Bit for bit is the point: a -0 read back as 0 is a different calibration.
+// NOLINTBEGIN(bugprone-suspicious-memory-comparison): the floats' bits are what is compared
 bool sameBits(const Calibration& a, const Calibration& b) {
     return std::memcmp(a.currentFactor.data(), b.currentFactor.data(), sizeof a.currentFactor) == 0 &&
            std::memcmp(a.voltageFactor.data(), b.voltageFactor.data(), sizeof a.voltageFactor) == 0 &&
@@ -46,6 +48,7 @@ bool sameBits(const Calibration& a, const Calibration& b) {
            std::memcmp(a.voltageOffset.data(), b.voltageOffset.data(), sizeof a.voltageOffset) == 0 &&
            std::memcmp(&a.gain, &b.gain, sizeof a.gain) == 0;
 }
+// NOLINTEND(bugprone-suspicious-memory-comparison)
 
 TEST(CalibrationFile, DefaultsAsText) { EXPECT_EQ(record::calibrationJson(defaultCalibration()), kDefaultJson); }
 

@@ -21,7 +21,7 @@ using recordtest::TempFolder;
 
 bool sameBits(float a, float b) {
     if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
-    return std::memcmp(&a, &b, sizeof a) == 0;
+    return std::memcmp(&a, &b, sizeof a) == 0;  // NOLINT(bugprone-suspicious-memory-comparison): bits wanted
 }
 
 // Any Single, OVER and ---- included, comes back as the same Single, and the

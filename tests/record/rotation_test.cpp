@@ -236,8 +236,8 @@ TEST(Rotation, ASizeLimitStartsTheNextFileBeforeTheRowThatWouldFollowIt) {
         << error;
     std::vector<std::string> times;
     for (int i = 0; i < 40; ++i) {
-        session.add(cycleAt(kHour8 + 1000 * i));
-        times.push_back(record::utcText(kHour8 + 1000 * i));
+        session.add(cycleAt(kHour8 + int64_t{1000} * i));
+        times.push_back(record::utcText(kHour8 + int64_t{1000} * i));
     }
     session.stopRecording();
     const std::vector<record::Recording> files = recordingsIn(dir);

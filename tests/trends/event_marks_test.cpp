@@ -146,4 +146,16 @@ TEST_F(EventMarksTest, TheListShowsWholeTimesAndElidesLongNamesInTheMiddle) {
     EXPECT_EQ(window->events().text().split('\n')[0].split('\t')[1], note.name);
 }
 
+// Times round to the nearest millisecond on both sides of 1970: a clock set
+// wrong, or a recording read back, can put an event before it.
+TEST_F(EventMarksTest, TheListRoundsTimesBeforeNineteenSeventyToTheNearestMillisecond) {
+    trends::TrendEvent early;
+    early.utcSeconds = -0.0006;
+    early.name = QStringLiteral("started");
+    window->addEvent(early);
+    auto* table = window->events().findChild<QTableWidget*>();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->item(0, 0)->text().toStdString(), "1969-12-31T23:59:59.999Z");
+}
+
 }  // namespace

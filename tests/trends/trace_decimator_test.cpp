@@ -170,8 +170,9 @@ TEST(TraceDecimator, DenseColumnsHoldExactlyTheirMinimumAndMaximum) {
             const long column = static_cast<long>(std::floor((p.key - window.from) / width));
             if (std::isnan(p.value) || column < 0 || column >= columns) continue;
             auto [it, fresh] = got.try_emplace(column, p.value, p.value);
-            it->second.first = std::min<float>(it->second.first, p.value);
-            it->second.second = std::max<float>(it->second.second, p.value);
+            const auto value = static_cast<float>(p.value);
+            it->second.first = std::min(it->second.first, value);
+            it->second.second = std::max(it->second.second, value);
         }
         EXPECT_EQ(got, expected);
         // At most two points a column, and the two outside neighbours.
@@ -258,7 +259,10 @@ TEST(TraceDecimator, BlocksAcrossColumnEdgesKeepEachSample) {
 TEST(TraceDecimator, DenseColumnsStartAtTheEndNearerTheLastPoint) {
     record::History history;
     // Ten samples a column, swinging over a band that climbs from column to column.
-    for (int i = 0; i < 400; ++i) history.append(makeCycle(i, {{3, (i / 10) + 5.0f * (i % 2), 1.0f}}));
+    for (int i = 0; i < 400; ++i) {
+        const int band = i / 10;
+        history.append(makeCycle(i, {{3, band + 5.0f * (i % 2), 1.0f}}));
+    }
     TraceDecimator decimator(history);
     TraceSet out;
     decimator.decimate({kEpoch - 0.5, kEpoch + 399.5}, 40, out);
@@ -266,9 +270,10 @@ TEST(TraceDecimator, DenseColumnsStartAtTheEndNearerTheLastPoint) {
     ASSERT_EQ(t.size(), 80U);
     for (std::size_t i = 2; i < t.size(); i += 2) {
         const double previous = t[i - 1].value;
-        EXPECT_LE(std::abs(t[i].value - previous), std::abs(t[i + 1].value - previous)) << "column " << i / 2;
-        EXPECT_EQ(std::min(t[i].value, t[i + 1].value), static_cast<double>(i / 2)) << "column " << i / 2;
-        EXPECT_EQ(std::max(t[i].value, t[i + 1].value), i / 2 + 5.0) << "column " << i / 2;
+        const std::size_t column = i / 2;
+        EXPECT_LE(std::abs(t[i].value - previous), std::abs(t[i + 1].value - previous)) << "column " << column;
+        EXPECT_EQ(std::min(t[i].value, t[i + 1].value), static_cast<double>(column)) << "column " << column;
+        EXPECT_EQ(std::max(t[i].value, t[i + 1].value), column + 5.0) << "column " << column;
     }
 }
 

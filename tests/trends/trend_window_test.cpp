@@ -243,7 +243,7 @@ TEST_F(TrendWindowTest, EveryControlIsReachableFromTheKeyboard) {
     for (const QLabel* l : window->findChildren<QLabel*>()) captions << l->text();
     QMap<QChar, QString> owner;
     for (const QString& caption : captions) {
-        const int amp = caption.indexOf('&');
+        const qsizetype amp = caption.indexOf('&');
         if (amp < 0 || amp + 1 >= caption.size()) continue;
         const QChar key = caption[amp + 1].toLower();
         EXPECT_FALSE(owner.contains(key)) << caption.toStdString() << " and " << owner[key].toStdString();
