@@ -48,7 +48,7 @@ int runWindow(int argc, char** argv, const core::CommandLine& line, station::Opt
         if (line.trends) program.openTrendsAtStart();
         QObject::connect(&program, &app::WindowProgram::finished, &app, &QApplication::quit, Qt::QueuedConnection);
         program.start();
-        status = app.exec();
+        status = QApplication::exec();
         // The window closes itself without a word when the board is missing
         // or stops answering; a terminal still deserves to know which.
         if (!program.form().failureReason().empty()) {

@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <algorithm>
+#include <climits>
 
 #include "acquire/acquisition.h"
 #include "alarms/alarms_log.h"
@@ -220,7 +221,7 @@ void Monitor::windDown() {
     const QDeadlineTimer deadline(settings_.commandLimit + std::chrono::seconds(1));
     for (QProcess* process : findChildren<QProcess*>()) {
         if (process->state() != QProcess::NotRunning)
-            process->waitForFinished(std::max<qint64>(deadline.remainingTime(), 0));
+            process->waitForFinished(static_cast<int>(std::clamp<qint64>(deadline.remainingTime(), 0, INT_MAX)));
     }
     pool_.waitForDone();
     // The notes of captures just written.

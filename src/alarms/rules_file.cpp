@@ -273,7 +273,9 @@ RulesLoad parseRules(std::string_view bytes) {
         if (!entry.isObject()) return failed(place + ": not an object");
         Rule rule;
         std::string error;
-        if (!RuleReader(entry.toObject(), rule, error).read()) return failed(place + " " + error);
+        if (!RuleReader(entry.toObject(), rule, error).read())
+            return failed(place + " " +
+                          error);  // NOLINT(performance-inefficient-string-concatenation): once, on the way out
         if (!names.insert(rule.name).second) return failed(place + " name: another rule has that name");
         rules.push_back(std::move(rule));
     }

@@ -26,7 +26,7 @@ namespace alarms {
 // one line that names the rule (numbered from 1) and the field.
 constexpr std::string_view kRulesFormat = "currentsense-alarms";
 constexpr int kRulesVersion = 1;
-constexpr std::size_t kRulesFileLimit = 256 * 1024;
+constexpr std::size_t kRulesFileLimit = std::size_t{256} * 1024;
 constexpr std::size_t kMaxRules = 256;
 constexpr std::size_t kMaxNameLength = 64;
 constexpr std::size_t kMaxCommandArguments = 64;

@@ -50,7 +50,7 @@ int runRecordingProgram(int argc, char** argv, const std::vector<std::string>& f
                       window->show();
                   });
          });
-    return app.exec();
+    return QApplication::exec();
 }
 
 }  // namespace app

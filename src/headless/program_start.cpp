@@ -69,7 +69,7 @@ std::optional<int> takeStartup(const core::CommandLine& options, Startup& startu
             printProblem(load.error);  // names the file and what is wrong with it
             return kUsageError;
         }
-        calibration = std::move(load.calibration);
+        calibration = load.calibration;
     }
 
     if (options.list) return listAttached();
@@ -103,7 +103,7 @@ std::optional<int> takeStartup(const core::CommandLine& options, Startup& startu
         return kUsageError;
     }
     startup.options = std::move(*read);
-    startup.options.calibration = std::move(calibration);
+    startup.options.calibration = calibration;
     startup.options.publishing = std::move(*publishing);
     startup.options.alarms = std::move(alarmOptions);
     return std::nullopt;

@@ -208,7 +208,7 @@ private:
         uint16_t missing = 0;
         for (std::size_t v = 0; v < valueCount_; ++v) {
             if (((empty >> v) & 1U) != 0)
-                missing = static_cast<uint16_t>(missing | (1U << (2 * circuitOfValue_[v / 2] + v % 2)));
+                missing = static_cast<uint16_t>(missing | (1U << (2U * circuitOfValue_[v / 2] + v % 2)));
         }
         return missing;
     }

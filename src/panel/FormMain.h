@@ -63,7 +63,7 @@ public:
     void CollectDone_Click(int step);
 
     // --- readouts -------------------------------------------------------
-    void UpdateVOUT(int circuit);  // circuit 1..6
+    void UpdateVOUT(int n);  // circuit n, 1..6
 
     // --- run control ----------------------------------------------------
     void Command_START_Click();
@@ -86,7 +86,7 @@ public:
 
     // --- calibration panel ----------------------------------------------
     void mnuCalibrate_Click();
-    void CalibrationItem_Click(int circuit);  // circuit 1..6
+    void CalibrationItem_Click(int n);  // circuit n, 1..6
     void cmdDefault_Click();
     void cmdSet_Click();
     void cmdCancel_Click();

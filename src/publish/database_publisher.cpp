@@ -141,7 +141,7 @@ bool DatabaseSender::takeBatch() {
         return true;
     }
     b.refused.assign(b.lines.size(), false);
-    b.toSend.push_back({0, b.lines.size()});
+    b.toSend.emplace_back(0, b.lines.size());
     batch_ = std::move(b);
     return true;
 }
@@ -200,8 +200,8 @@ void DatabaseSender::narrowDown(int status, const std::string& answer) {
     batch_->toSend.pop_back();
     if (to - from > 1) {
         const std::size_t middle = from + (to - from) / 2;
-        batch_->toSend.push_back({middle, to});
-        batch_->toSend.push_back({from, middle});
+        batch_->toSend.emplace_back(middle, to);
+        batch_->toSend.emplace_back(from, middle);
     } else {
         batch_->refused[from] = true;
         if (batch_->refusal.empty()) {

@@ -17,6 +17,6 @@ struct DatabaseTarget {
 // password in the URL is refused (the token comes from
 // CURRENTSENSE_INFLUX_TOKEN); any other path is refused, so that a typing
 // slip does not post readings somewhere else on the server.
-std::optional<DatabaseTarget> parseDatabaseUrl(const std::string& url, std::string& error);
+std::optional<DatabaseTarget> parseDatabaseUrl(const std::string& text, std::string& error);
 
 }  // namespace publish

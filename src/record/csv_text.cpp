@@ -110,7 +110,7 @@ std::optional<int64_t> parseUtc(std::string_view t) {
         return std::nullopt;
     }
     const int64_t days = daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
-    return ((days * 24 + hour) * 60 + minute) * 60000 + second * 1000 + milli;
+    return ((days * 24 + hour) * 60 + minute) * 60000 + second * int64_t{1000} + milli;
 }
 
 std::string utcText(int64_t utcMilliseconds) {

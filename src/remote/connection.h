@@ -39,9 +39,9 @@ public:
     static constexpr int kMeasureTimeoutMs = 10000;
     // Replies held for a client that does not read them before its input is
     // left unread (in the kernel's buffer, which then holds the client up).
-    static constexpr std::size_t kMaxUnsentBytes = 256 * 1024;
+    static constexpr std::size_t kMaxUnsentBytes = std::size_t{256} * 1024;
     // Input held while a MEASure waits, before reading stops likewise.
-    static constexpr std::size_t kMaxHeldInput = 64 * 1024;
+    static constexpr std::size_t kMaxHeldInput = std::size_t{64} * 1024;
 
     // Takes the connected socket `fd` over; it is closed with the connection.
     Connection(int fd, Commands& commands, std::chrono::milliseconds idleTimeout, QObject* parent = nullptr);

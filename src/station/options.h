@@ -56,6 +56,6 @@ struct Options {
 // The options of a command line that runs, or nothing with `error` set to one
 // line for the user (a value that does not read, or circuit 3 without the
 // gain its jumpers are set to).
-std::optional<Options> readOptions(const core::CommandLine& line, std::string& error);
+std::optional<Options> readOptions(const core::CommandLine& options, std::string& error);
 
 }  // namespace station

@@ -14,7 +14,7 @@ namespace web {
 namespace {
 
 // How far back the page's sparklines reach.
-constexpr int64_t kRecentMs = 10 * 60 * 1000;
+constexpr int64_t kRecentMs = int64_t{10} * 60 * 1000;
 
 // The page's files are built into the program: nothing is served from disk.
 Response resource(const char* name, const char* contentType) {

@@ -11,7 +11,7 @@ struct ServerLimits {
     // Open connections, event streams included; one more is answered 503.
     int clients = 16;
     // A request head longer than this is answered 431.
-    std::size_t headBytes = 8 * 1024;
+    std::size_t headBytes = std::size_t{8} * 1024;
     // A client that has not sent its whole head by then, or not taken its
     // answer by then after, is closed.
     std::chrono::milliseconds idle{10000};

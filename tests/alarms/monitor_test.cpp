@@ -197,7 +197,7 @@ TEST_F(MonitorTest, KeepsTheLastThousandEvents) {
     for (int i = 0; i < 2100; ++i) feed(*m, i, i % 2 == 0 ? 5.0F : 1.0F);
     ASSERT_EQ(m->events().size(), alarms::Monitor::kEventsKept);
     EXPECT_EQ(m->eventsDropped(), 1100U);
-    EXPECT_EQ(m->events().back().utcMs, 1'800'000'000'000 + 2099 * 1000);
+    EXPECT_EQ(m->events().back().utcMs, 1'800'000'000'000 + int64_t{2099} * 1000);
     int lines = 0;
     for (const std::string& line : linesOf(recording)) lines += line.rfind("# alarm ", 0) == 0 ? 1 : 0;
     EXPECT_EQ(lines, 2100);

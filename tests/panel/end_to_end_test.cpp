@@ -31,7 +31,7 @@ TEST_F(FormFixture, ReadoutsShowTheSimulatedLoadsAndFreezeOnPause) {
     panel::ui(f).Check6->setChecked(true);
     ASSERT_TRUE(processUntil([&] { return panel::ui(f).Command_START->isEnabled(); })) << "no tick enabled START";
     panel::ui(f).Command_START->click();
-    const std::size_t target = board->scanCommandsReceived() + 2 * boardlink::kScanSteps + 1;
+    const std::size_t target = board->scanCommandsReceived() + 2U * boardlink::kScanSteps + 1;
     ASSERT_TRUE(processUntil([&] { return board->scanCommandsReceived() >= target; }));
     // The timer's own ticks may lag behind a busy event loop (sanitizer
     // builds): one tick now shows the inputs of two full cycles.

@@ -81,6 +81,7 @@ TEST(CsvText, SingleTextsReadBackExactly) {
         const std::string text = record::singleText(value);
         float back = 0;
         std::from_chars(text.data(), text.data() + text.size(), back);
+        // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): the bits are what is compared
         ASSERT_EQ(std::memcmp(&back, &value, sizeof value), 0) << text;
     }
 }
@@ -97,6 +98,7 @@ TEST(CsvText, ParseSingleReadsAsFromCharsDoes) {
         const bool parsed = record::parseSingle(text.data(), text.data() + text.size(), value);
         EXPECT_EQ(parsed, reads) << text;
         if (parsed && reads) {
+            // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): the bits are what is compared
             EXPECT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << text << " " << value;
         }
     };
@@ -191,6 +193,7 @@ TEST(CsvText, ParseSingleWithinARowReadsAsStrtofDoes) {
         const char* field = row.data() + 9;
         float value = -1;
         ASSERT_EQ(record::parseSingle(row.data(), field, row.data() + row.size(), value), reads) << text;
+        // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): the bits are what is compared
         if (reads) ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << text << " " << value;
     }
 }
@@ -213,6 +216,7 @@ TEST(CsvText, ParseDoubleReadsAsFromCharsDoes) {
                   r.ec == std::errc{} && r.ptr == text.data() + text.size())
             << text;
         if (r.ec == std::errc{}) {
+            // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): the bits are what is compared
             EXPECT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << text;
         }
     }

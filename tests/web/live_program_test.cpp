@@ -136,8 +136,7 @@ TEST(LiveProgram, AScraperEachSecondStoresTheRowsOfTheRunAndTheParserReadsTheTex
         const QJsonArray values = o["values"].toArray();
         const QJsonArray times = o["timestamps"].toArray();
         for (int i = 0; i < values.size(); ++i) {
-            if (values[i].isDouble())
-                series[column][static_cast<int64_t>(times[i].toDouble())] = values[i].toDouble();
+            if (values[i].isDouble()) series[column][static_cast<int64_t>(times[i].toDouble())] = values[i].toDouble();
         }
     }
     ASSERT_EQ(series.size(), 4U) << exported;
