@@ -20,7 +20,7 @@ std::vector<std::filesystem::path> modulePlaces() {
 }
 
 const NetworkParts* loadNetworkParts(std::string& error) {
-    std::string why = "not found beside the program";
+    std::string why = "found neither beside the program nor in its ../lib/currentsense";
     for (const std::filesystem::path& place : modulePlaces()) {
         if (!std::filesystem::exists(place)) continue;
         // Never closed: the parts it makes live until the program ends.

@@ -73,8 +73,8 @@ Result Station::open() {
 }
 
 Result Station::openPublishers() {
-    auto makeDatabase = [this](publish::DatabaseSettings settings, publish::Tags tags,
-                               std::string& error) -> std::unique_ptr<publish::Channel> {
+    auto makeDatabase = [](publish::DatabaseSettings settings, publish::Tags tags,
+                           std::string& error) -> std::unique_ptr<publish::Channel> {
         const NetworkParts* parts = networkParts(error);
         return parts ? parts->makeDatabasePublisher(std::move(settings), std::move(tags)) : nullptr;
     };
