@@ -61,6 +61,7 @@ expected=(
   /usr/bin/currentsense
   /usr/bin/currentsense-logger
   /usr/bin/evk21-sim
+  /usr/lib/currentsense/libcurrentsense-net.so
   /usr/lib/udev/rules.d/60-evk21.rules
   /usr/share/applications/currentsense.desktop
   /usr/share/metainfo/com.example.currentsense.metainfo.xml
@@ -117,9 +118,18 @@ echo "$shown"
 step "currentsense-logger loads none of the window's libraries"
 libraries="$(ldd /usr/bin/currentsense-logger)"
 grep -q libQt6Core <<<"$libraries" || fail "ldd names no libQt6Core: $libraries"
-! grep -E 'libQt6(Gui|Widgets|PrintSupport)|qcustomplot|libEGL|libGLX' <<<"$libraries" ||
-  fail "currentsense-logger loads a library of the window"
-echo "$(wc -l <<<"$libraries") libraries, none of the window's"
+! grep -E 'libQt6(Gui|Widgets|PrintSupport|Network)|qcustomplot|libEGL|libGLX' <<<"$libraries" ||
+  fail "currentsense-logger loads a library of the window, or Qt Network before it is asked for"
+echo "$(wc -l <<<"$libraries") libraries, none of the window's, no Qt Network"
+
+# The installed logger finds its network module in its private folder.
+step "currentsense-logger --remote loads the network module"
+port="$((20000 + RANDOM % 20000))"
+status=0
+timeout 60 /usr/bin/currentsense-logger --simulate --duration 1 --remote "127.0.0.1:$port" \
+  >/dev/null 2>"$work/stderr" || status=$?
+((status == 0)) || { cat "$work/stderr" >&2; fail "currentsense-logger --remote ended with status $status"; }
+echo "listened on 127.0.0.1:$port"
 
 # currentsense --headless becomes currentsense-logger (the same process).
 step "Headless logger on the simulated board, 3 s of circuit 1 to stdout"

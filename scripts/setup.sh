@@ -64,7 +64,7 @@ configure_build() {
   # The build type gives -O2 -g; CMake does not read CPPFLAGS, so they travel
   # with the compiler flags.
   cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
-    -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" >/dev/null
+    -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" -DCMAKE_MODULE_LINKER_FLAGS="$ldflags" >/dev/null
 }
 
 [[ "${BASH_SOURCE[0]}" == "$0" ]] || return 0

@@ -11,6 +11,7 @@
 
 #include "publish/alarm_message.h"
 #include "publish/bounded_queue.h"
+#include "publish/channel.h"
 #include "publish/database_url.h"
 #include "publish/delivery.h"
 #include "publish/line_protocol.h"
@@ -62,27 +63,27 @@ class DatabaseSender;
 // large being refused; a batch with lines the database cannot take (400,
 // 422) is halved until the parts that go have gone and each line refused
 // stands alone. Only those lines are dropped, and counted.
-class DatabasePublisher {
+class DatabasePublisher final : public Channel {
 public:
     DatabasePublisher(DatabaseSettings settings, Tags tags);
     // Ends as stop() does, without waiting.
-    ~DatabasePublisher();
+    ~DatabasePublisher() override;
     DatabasePublisher(const DatabasePublisher&) = delete;
     DatabasePublisher& operator=(const DatabasePublisher&) = delete;
 
-    void start();
+    void start() override;
     // The collect path: queues the cycle and returns.
-    void publish(const Reading& reading) { shared_.cycles.push(reading); }
-    void publishAlarm(const AlarmMessage& alarm) { shared_.alarms.push(alarm); }
+    void publish(const Reading& reading) override { shared_.cycles.push(reading); }
+    void publishAlarm(const AlarmMessage& alarm) override { shared_.alarms.push(alarm); }
     // Sends what is queued, waiting up to `flushFor`; what is left is counted
     // as dropped.
-    void stop(std::chrono::milliseconds flushFor);
+    void stop(std::chrono::milliseconds flushFor) override;
 
     std::size_t queued() const { return shared_.cycles.size(); }
     uint64_t dropped() const { return shared_.cycles.dropped(); }
     uint64_t written() const { return shared_.cyclesWritten; }
     std::size_t alarmsQueued() const { return shared_.alarms.size(); }
-    Delivery delivery() const;
+    Delivery delivery() const override;
 
 private:
     DatabaseQueue shared_;

@@ -11,7 +11,8 @@ constexpr std::chrono::seconds kFlushAtEnd{5};
 
 }  // namespace
 
-Publishers::Publishers(PublishSettings settings, std::string version) {
+Publishers::Publishers(PublishSettings settings, std::string version, DatabaseMaker makeDatabase)
+    : databaseSettings_(std::move(settings.database)), tags_(settings.tags), makeDatabase_(std::move(makeDatabase)) {
     if (settings.mqtt) {
         Status status;
         status.state = "choosing";
@@ -22,15 +23,22 @@ Publishers::Publishers(PublishSettings settings, std::string version) {
                 .count();
         mqtt_ = std::make_unique<MqttPublisher>(std::move(*settings.mqtt), settings.tags, std::move(status));
     }
-    if (settings.database)
-        database_ = std::make_unique<DatabasePublisher>(std::move(*settings.database), settings.tags);
 }
 
 Publishers::~Publishers() { stop(); }
 
 bool Publishers::start(std::string& error) {
     if (mqtt_ && !mqtt_->start(error)) return false;
-    if (database_) database_->start();
+    if (databaseSettings_) {
+        if (!makeDatabase_) {
+            error = "no publisher for the database in this program";
+            return false;
+        }
+        database_ = makeDatabase_(std::move(*databaseSettings_), tags_, error);
+        databaseSettings_.reset();
+        if (!database_) return false;
+        database_->start();
+    }
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "publish/alarm_message.h"
+#include "publish/channel.h"
 #include "publish/delivery.h"
 #include "publish/publish_settings.h"
 
@@ -24,7 +25,8 @@ namespace publish {
 // alike.
 class Publishers {
 public:
-    Publishers(PublishSettings settings, std::string version);
+    // `makeDatabase` is asked only when the settings name a database.
+    Publishers(PublishSettings settings, std::string version, DatabaseMaker makeDatabase = {});
     // Ends in order (stop()) if that has not happened.
     ~Publishers();
     Publishers(const Publishers&) = delete;
@@ -56,11 +58,13 @@ public:
     std::vector<Delivery> deliveries() const;
 
     const MqttPublisher* mqtt() const { return mqtt_.get(); }
-    const DatabasePublisher* database() const { return database_.get(); }
 
 private:
     std::unique_ptr<MqttPublisher> mqtt_;
-    std::unique_ptr<DatabasePublisher> database_;
+    std::unique_ptr<Channel> database_;
+    std::optional<DatabaseSettings> databaseSettings_;  // until start() makes its publisher
+    Tags tags_;
+    DatabaseMaker makeDatabase_;
     bool stopped_ = false;
     QObject watcher_;  // the context of the connections watch() makes
 };

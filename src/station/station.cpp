@@ -2,16 +2,12 @@
 
 #include <cstdio>
 
-#include <QHostAddress>
-
 #include "acquire/acquisition.h"
 #include "acquire/session_feed.h"
 #include "alarms/monitor.h"
 #include "publish/publishers.h"
-#include "remote/listen_address.h"
-#include "remote/remote_control.h"
 #include "version.h"
-#include "web/live_endpoint.h"
+#include "web/board_snapshot.h"
 
 namespace station {
 namespace {
@@ -32,7 +28,7 @@ void publishAlarm(publish::Publishers& publishers, const alarms::Event& event) {
 }
 
 // An alarm that fired or cleared, to the live page and /metrics.
-void showAlarm(web::LiveEndpoint& livePage, const alarms::Event& event) {
+void showAlarm(LivePage& livePage, const alarms::Event& event) {
     if (event.kind == alarms::Event::Kind::Note) return;
     livePage.alarmChanged({event.name, event.circuit, event.quantity, event.kind == alarms::Event::Kind::Fired,
                            event.utcMs, event.value});
@@ -77,7 +73,13 @@ Result Station::open() {
 }
 
 Result Station::openPublishers() {
-    auto publishers = std::make_unique<publish::Publishers>(options_.publishing, CURRENTSENSE_VERSION);
+    auto makeDatabase = [](publish::DatabaseSettings settings, publish::Tags tags,
+                           std::string& error) -> std::unique_ptr<publish::Channel> {
+        const NetworkParts* parts = networkParts(error);
+        return parts ? parts->makeDatabasePublisher(std::move(settings), std::move(tags)) : nullptr;
+    };
+    auto publishers =
+        std::make_unique<publish::Publishers>(options_.publishing, CURRENTSENSE_VERSION, std::move(makeDatabase));
     std::string error;
     if (!publishers->start(error)) return Result::failed(Failure::Usage, error);
     publishers->watch(acquisition_);
@@ -89,8 +91,8 @@ Result Station::openRemote() {
     if (options_.remoteAddress.empty()) return Result::done();
     std::string error;
     std::string warning;
-    remote_ = remote::RemoteControl::start(acquisition_, session_, info_, options_.remoteAddress, options_.remoteFolder,
-                                           options_.remoteIdle, error, warning);
+    const NetworkParts* parts = networkParts(error);
+    if (parts) remote_ = parts->startRemote(acquisition_, session_, info_, options_, error, warning);
     if (!remote_) return Result::failed(Failure::Usage, error);
     if (!warning.empty()) warnings_.push_back(warning);
     return Result::done();
@@ -99,17 +101,12 @@ Result Station::openRemote() {
 Result Station::openLivePage() {
     if (options_.httpAddress.empty()) return Result::done();
     std::string error;
-    const std::optional<remote::ListenAddress> address =
-        remote::parseListenAddress(options_.httpAddress, error, "--http");
-    if (!address) return Result::failed(Failure::Usage, error);
-    auto livePage = std::make_unique<web::LiveEndpoint>(
-        acquisition_, session_,
-        web::EndpointInfo{options_.publishing.tags.board, options_.linkText, CURRENTSENSE_VERSION});
-    if (!livePage->listen(QHostAddress(QString::fromStdString(address->host)), address->port, error))
-        return Result::failed(Failure::Usage, error);
-    livePage_ = std::move(livePage);
+    std::string warning;
+    const NetworkParts* parts = networkParts(error);
+    if (parts) livePage_ = parts->startLivePage(acquisition_, session_, options_, CURRENTSENSE_VERSION, error, warning);
+    if (!livePage_) return Result::failed(Failure::Usage, error);
     showAlarmRules();
-    if (!address->loopback) warnings_.push_back(remote::exposureWarning(*address, "the live page", "watch the board"));
+    if (!warning.empty()) warnings_.push_back(warning);
     return Result::done();
 }
 

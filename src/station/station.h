@@ -8,6 +8,7 @@
 #include "record/csv_recorder.h"
 #include "record/session.h"
 #include "station/exit_status.h"
+#include "station/network_parts.h"
 #include "station/options.h"
 
 namespace acquire {
@@ -19,12 +20,6 @@ struct Event;
 }  // namespace alarms
 namespace publish {
 class Publishers;
-}
-namespace remote {
-class RemoteControl;
-}
-namespace web {
-class LiveEndpoint;
 }
 
 namespace station {
@@ -93,8 +88,6 @@ public:
     const record::Session& session() const { return session_; }
     const record::RecordingInfo& recordingInfo() const { return info_; }
     publish::Publishers* publishers() { return publishers_.get(); }
-    remote::RemoteControl* remote() { return remote_.get(); }
-    web::LiveEndpoint* livePage() { return livePage_.get(); }
 
 signals:
     // Each cycle of the run, once the session holds it.
@@ -119,8 +112,8 @@ private:
     std::unique_ptr<publish::Publishers> publishers_;
     std::unique_ptr<alarms::Monitor> alarms_;
     std::string alarmsPath_;
-    std::unique_ptr<remote::RemoteControl> remote_;
-    std::unique_ptr<web::LiveEndpoint> livePage_;
+    std::unique_ptr<NetworkPart> remote_;
+    std::unique_ptr<LivePage> livePage_;
     std::vector<std::string> warnings_;
     uint64_t recordingFromStart_ = 0;  // the session's number of it; 0: none
     bool feeding_ = true;

@@ -2,7 +2,10 @@
 // window's libraries, runs on its own, and is what `currentsense --headless`
 // becomes; without it the window program logs by itself.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +17,7 @@
 #include <thread>
 
 #include "program_run.h"
+#include "remote/real_clients.h"
 
 namespace {
 
@@ -56,6 +60,27 @@ bool waitForARow(const std::string& path) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
+}
+
+// The first line 127.0.0.1:`port` answers to `query`, or "" when none
+// comes within two seconds.
+std::string askLoopback(int port, const std::string& query) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return {};
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    timeval wait{2, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    std::string reply;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::send(fd, query.data(), query.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(query.size())) {
+        char c;
+        while (::recv(fd, &c, 1, 0) == 1 && c != '\n') reply += c;
+    }
+    ::close(fd);
+    return reply;
 }
 
 }  // namespace
@@ -139,6 +164,33 @@ TEST(LoggerProgram, MapsTheMqttLibraryOnlyWhenAskedToPublish) {
         EXPECT_EQ(maps.find("libcrypto") != std::string::npos, c.mapped) << c.what;
         run.signal(SIGTERM);
         EXPECT_EQ(run.wait(), 0) << c.what << ": " << run.err();
+    }
+}
+
+// Qt Network, and what it brings, is mapped only by a run that asks for a
+// part that needs it (--remote here; --http and --influx load the same module,
+// and their program tests in tests/web and tests/publish use what it serves).
+TEST(LoggerProgram, MapsQtNetworkOnlyWhenAskedForRemoteControl) {
+    const std::string linked = commandOutput("ldd '" CS_LOGGER "'");
+    EXPECT_EQ(linked.find("libQt6Network"), std::string::npos) << linked;
+    const int port = freePort();
+    ASSERT_GT(port, 0);
+    for (const bool remote : {false, true}) {
+        ProgramRun run;
+        run.setProgram(CS_LOGGER);
+        std::vector<std::string> args{"--simulate", "--circuits", "1", "--record", run.file("rec.csv")};
+        if (remote) args.insert(args.end(), {"--remote", "127.0.0.1:" + std::to_string(port)});
+        run.start(args);
+        ASSERT_TRUE(waitForARow(run.file("rec.csv"))) << remote << ": " << run.err();
+        const std::string maps = readFile("/proc/" + std::to_string(run.pid()) + "/maps");
+        EXPECT_EQ(maps.find("libQt6Network") != std::string::npos, remote) << maps;
+        EXPECT_EQ(maps.find("libcurrentsense-net") != std::string::npos, remote) << maps;
+        if (remote) {
+            const std::string identity = askLoopback(port, "*IDN?\n");
+            EXPECT_EQ(identity.rfind("currentsense,", 0), 0u) << identity;
+        }
+        run.signal(SIGTERM);
+        EXPECT_EQ(run.wait(), 0) << remote << ": " << run.err();
     }
 }
 
