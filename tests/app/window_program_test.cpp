@@ -61,7 +61,12 @@ protected:
         runStation.reset();
     }
 
+    // Whatever was built before goes first, in the reverse order of building.
     void build() {
+        program.reset();
+        runStation.reset();
+        acquisition.reset();
+        link.reset();
         auto board = std::make_shared<boardlink::sim::SimulatedBoard>();
         board->setNoiseCodes(0);
         board->setClock([] { return kBoardSeconds; });
@@ -75,10 +80,6 @@ protected:
     // The program as the next run finds it, with `options` remembered.
     void reopenWith(const trends::RecordingOptions& options) {
         options.save();
-        program.reset();
-        runStation.reset();
-        acquisition.reset();
-        link.reset();
         build();
     }
     // The rows of the Trends window's events list, one text per row.
