@@ -99,8 +99,8 @@ TEST(HttpServer, AnswersEachRudeRequestInOneReplyAndCloses) {
         {"a path that is no file", "GET /../../etc/passwd HTTP/1.1\r\n\r\n", 404},
         {"no HTTP version", "GET /\r\n\r\n", 400},
         {"no path", "GET http://example.com/ HTTP/1.1\r\n\r\n", 400},
-        {"a head of 9 KiB", "GET / HTTP/1.1\r\nX-Filler: " + std::string(9 * 1024, 'a') + "\r\n\r\n", 431},
-        {"a head that never ends", "GET / HTTP/1.1\r\nX-Filler: " + std::string(64 * 1024, 'a'), 431},
+        {"a head of 9 KiB", "GET / HTTP/1.1\r\nX-Filler: " + std::string(std::size_t{9} * 1024, 'a') + "\r\n\r\n", 431},
+        {"a head that never ends", "GET / HTTP/1.1\r\nX-Filler: " + std::string(std::size_t{64} * 1024, 'a'), 431},
     };
     for (const Rude& rude : cases) {
         RawClient client(server.port());

@@ -109,8 +109,7 @@ TEST(LiveProgram, AScraperEachSecondStoresTheRowsOfTheRunAndTheParserReadsTheTex
           "sample currentsense_info{board=sim,link=simulated,version=",
           "sample currentsense_alarm_active{board=sim,circuit=1,rule=always} 1.0",
           "sample currentsense_alarm_active{board=sim,circuit=4,rule=never} 0.0",
-          "sample currentsense_current_amperes{"
-          "board=sim,circuit=4,device=QZB592XRWNP6} "}) {
+          "sample currentsense_current_amperes{board=sim,circuit=4,device=QZB592XRWNP6} "}) {
         EXPECT_NE(parsed.output.find(line), std::string::npos) << line << "\n" << parsed.output;
     }
     ASSERT_EQ(run.wait(seconds(30)), 0) << run.err();
