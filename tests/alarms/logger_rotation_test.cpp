@@ -53,6 +53,8 @@ TEST(LoggerRotation, FilesFollowEachOtherWithoutGapOrDoubleEvenAfterKill9AtABoun
         ASSERT_TRUE(r) << names[i] << ": " << error;
         EXPECT_EQ(r->headerValue("link"), "simulated") << names[i];
         EXPECT_EQ(r->columns.size(), 6U) << names[i];
+        // Or killed between its header and its first row.
+        if (r->rows.empty() && i + 1 == names.size()) continue;
         ASSERT_FALSE(r->rows.empty()) << names[i];
         // Named after its first row's time.
         std::string compact;
