@@ -40,7 +40,7 @@ std::optional<ListenAddress> parseListenAddress(const std::string& text, std::st
     }
     const std::optional<uint16_t> port = portOf(portText);
     if (!port) {
-        error = "--remote: the port in '" + text + "' is not 1 to 65535";
+        error = option + ": the port in '" + text + "' is not 1 to 65535";
         return std::nullopt;
     }
     address.port = *port;

@@ -209,6 +209,8 @@ TEST(LiveProgram, ABadAddressOrAPortInUseIsOneLineAndStatusTwo) {
         const std::string err = run.err();
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << given << ": " << err;
         EXPECT_NE(err.find(given.substr(0, given.find(':'))), std::string::npos) << err;
+        // An address that does not read is blamed on the option that gave it.
+        if (given != address(taken)) EXPECT_EQ(err.find("--http: "), err.find(':') + 2) << err;
     }
     ::close(holder);
 }
