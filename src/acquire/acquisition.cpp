@@ -232,7 +232,7 @@ Outcome Acquisition::start(uint8_t circuits) {
 }
 
 bool Acquisition::startWorker() {
-    if (link_.StartAcquisition(*this)) return true;
+    if (link_.StartAcquisition(*this, handoff_)) return true;
     qCWarning(acquireLog) << "acquisition did not start: no worker thread";
     return false;
 }
@@ -246,6 +246,7 @@ Outcome Acquisition::requestPause() {
 }
 
 void Acquisition::pause() {
+    collectQueued();
     const bool wasAcquiring = runState() == RunState::Acquiring;
     setRunState(RunState::Paused);
     startPending_ = false;
@@ -256,6 +257,7 @@ void Acquisition::pause() {
 }
 
 void Acquisition::requestReset() {
+    collectQueued();
     const bool wasChoosing = runState() == RunState::Choosing;
     selection_ = 0;
     selectionLocked_ = false;
@@ -276,6 +278,7 @@ void Acquisition::requestReset() {
 }
 
 void Acquisition::close() {
+    collectQueued();
     closing_ = true;
     startPending_ = false;
     link_.StopAcquisition();
@@ -317,20 +320,34 @@ void Acquisition::closeCalibration() { state_.CAL_FACTOR_Label = core::PanelStat
 
 // Worker thread. The notice waits in a locked queue of values; the queued
 // call only wakes this object's thread, so that nothing the worker wrote is
-// read without a lock of our own ordering it.
+// read without a lock of our own ordering it. A worker that goes on without
+// waiting wakes nobody: the next notice it waits for brings the queued ones
+// along (collectNext takes them in order up to it), so this thread wakes
+// once per cycle instead of thirteen times.
 void Acquisition::postCollect(boardlink::CollectNotice notice) {
+    const bool wake = notice.releasesWorker;
     notices_.push(std::move(notice));
-    QMetaObject::invokeMethod(this, &Acquisition::collectNext, Qt::QueuedConnection);
+    if (wake) QMetaObject::invokeMethod(this, &Acquisition::collectNext, Qt::QueuedConnection);
 }
 
 void Acquisition::postWorkerEnded() {
     QMetaObject::invokeMethod(this, &Acquisition::onWorkerEnded, Qt::QueuedConnection);
 }
 
+// One wake per notice that releases the worker: the notices queued before it
+// released nobody and are collected first. Under Handoff::EveryStep every
+// notice releases its worker, so this is one notice per wake.
 void Acquisition::collectNext() {
     if (holdNotices_) return;
-    std::optional<boardlink::CollectNotice> notice = notices_.pop();
-    if (notice) collect(*notice);
+    while (std::optional<boardlink::CollectNotice> notice = notices_.pop()) {
+        collect(*notice);
+        if (notice->releasesWorker) return;
+    }
+}
+
+void Acquisition::collectQueued() {
+    if (holdNotices_ || handoff_ == boardlink::Handoff::EveryStep) return;
+    while (std::optional<boardlink::CollectNotice> notice = notices_.pop()) collect(*notice);
 }
 
 // The reply comes with the notification, so a step collected late (after a
@@ -366,6 +383,7 @@ void Acquisition::storeInput(int step, double volts) {
 
 void Acquisition::onWorkerEnded() {
     qCDebug(acquireLog) << "worker ended";
+    collectQueued();
     if (startPending_) {
         startPending_ = false;
         if (runState() == RunState::Acquiring) startWorker();

@@ -88,6 +88,11 @@ public:
     // may start: true where someone is shown the jumper figure. A logger
     // takes the gain it is given as the one the jumpers set.
     void setJumpersAsked(bool asked);
+    // When the workers started from now on wait for the collect step: after
+    // every step (the default, which the window follows step by step) or,
+    // where no window follows the steps, once per cycle and after a failed
+    // reply, so that this thread wakes once per cycle instead of per step.
+    void setHandoff(boardlink::Handoff handoff) { handoff_ = handoff; }
 
     // --- the choice for the next START ----------------------------------------
     // The circuits chosen (bit n-1: circuit n).
@@ -200,6 +205,10 @@ signals:
 
 private:
     void collectNext();
+    // Collects every queued notice now, when the worker does not wait for
+    // each: the steps it read before a PAUSE, RESET, stop or its end are
+    // judged as the run stood when they were read.
+    void collectQueued();
     void onWorkerEnded();
     bool startWorker();
     Outcome start(uint8_t circuits);
@@ -222,6 +231,7 @@ private:
     bool wasReady_ = false;
     bool closing_ = false;
     bool holdNotices_ = false;
+    boardlink::Handoff handoff_ = boardlink::Handoff::EveryStep;
     bool startPending_ = false;
     bool stopReported_ = false;
 };

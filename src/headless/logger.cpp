@@ -22,6 +22,9 @@ using station::Result;
 }  // namespace
 
 Logger::Logger(station::Station& station) : station_(station) {
+    // No window follows the steps as they are stored: the worker need not
+    // wait for each collect step, and this thread wakes once per cycle.
+    station_.acquisition().setHandoff(boardlink::Handoff::EveryCycle);
     deadlineTimer_.setSingleShot(true);
     deadlineTimer_.setTimerType(Qt::PreciseTimer);
     connect(&deadlineTimer_, &QTimer::timeout, this, &Logger::checkDeadline);

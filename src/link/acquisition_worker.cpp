@@ -7,7 +7,8 @@
 
 namespace boardlink {
 
-void ControllerLink::AcquisitionThread(CollectTarget* target, std::shared_ptr<AutoResetEvent> event, uint64_t run) {
+void ControllerLink::AcquisitionThread(CollectTarget* target, std::shared_ptr<AutoResetEvent> event, uint64_t run,
+                                       Handoff handoff) {
     Thread_Running_ = 1;
     Read_Fail_Count_ = 0;
     std::unique_ptr<Device> handle = driver_->open(0);
@@ -21,7 +22,8 @@ void ControllerLink::AcquisitionThread(CollectTarget* target, std::shared_ptr<Au
         FT_OutBuf_.store(kScanCommand[step]);
         handle->write(FT_OutBuf_.data(), FixedBuffer::length(), count);
         handle->read(FT_InBuf_.data(), FixedBuffer::length(), count);
-        if (count == kGoodReplyLength) {
+        const bool good = count == kGoodReplyLength;
+        if (good) {
             Read_Fail_Count_ = 0;
         } else {
             ++Read_Fail_Count_;
@@ -35,8 +37,12 @@ void ControllerLink::AcquisitionThread(CollectTarget* target, std::shared_ptr<Au
         notice.firstOfWorker = first;
         first = false;
         std::memcpy(notice.replyFront.data(), FT_InBuf_.data(), notice.replyFront.size());
+        // The reply travels in the notice, so a worker that goes on without
+        // waiting writes nothing the other thread reads but the atomic words.
+        notice.releasesWorker = handoff == Handoff::EveryStep || !good || nextScanStep(step) == 0;
+        const bool wait = notice.releasesWorker;
         target->postCollect(std::move(notice));
-        event->wait();
+        if (wait) event->wait();
         if (Thread_Stop_ != 0) break;
     }
     handle->close();

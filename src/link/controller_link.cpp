@@ -92,7 +92,7 @@ std::string ControllerLink::identificationProblem() const {
            kBoardIdentification + "\"";
 }
 
-bool ControllerLink::StartAcquisition(CollectTarget& target) {
+bool ControllerLink::StartAcquisition(CollectTarget& target, Handoff handoff) {
     if (Thread_Running_ == 1) return true;
     if (worker_.joinable()) worker_.join();  // ended: it cleared Thread_Running
     // Marked running before the thread exists: closes the gap in which a second
@@ -103,8 +103,9 @@ bool ControllerLink::StartAcquisition(CollectTarget& target) {
     Collect_Event_ = std::make_shared<AutoResetEvent>();
     const uint64_t run = ++runSerial_;
     try {
-        worker_ = startThread_(
-            [this, targetPtr = &target, event = Collect_Event_, run] { AcquisitionThread(targetPtr, event, run); });
+        worker_ = startThread_([this, targetPtr = &target, event = Collect_Event_, run, handoff] {
+            AcquisitionThread(targetPtr, event, run, handoff);
+        });
     } catch (const std::system_error& e) {
         // Left marked, the link would refuse every later identification and START.
         Collect_Event_.reset();

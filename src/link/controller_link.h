@@ -37,6 +37,21 @@ struct CollectNotice {
     // The worker's first step: its reply carries the conversion selected
     // before this worker began.
     bool firstOfWorker = false;
+    // The worker waits for this step's collect to release it. Without a
+    // window it goes on after most steps (see Handoff::EveryCycle).
+    bool releasesWorker = true;
+};
+
+// When the worker waits for the collect step.
+enum class Handoff {
+    // After every step: the window follows each step as it is stored.
+    EveryStep,
+    // After the last step of the scan and after every failed reply: with no
+    // window to follow the steps, the receiving thread wakes once per cycle
+    // and collects the steps queued before it in one go. A failed reply still
+    // waits, so the failure watch sees each one before the next is read and
+    // stops the worker after the same step as EveryStep does.
+    EveryCycle,
 };
 
 // Where the worker hands its replies: the window's thread (or the headless
@@ -86,7 +101,7 @@ public:
     // Starts a worker unless one runs (or is still closing). `target` receives
     // the notifications and must outlive the worker. False when the system
     // refused a thread: the link is then as before (no worker).
-    bool StartAcquisition(CollectTarget& target);
+    bool StartAcquisition(CollectTarget& target, Handoff handoff = Handoff::EveryStep);
     // The scan starts over: step 0 was the last, and the receive buffer holds
     // "0" (the state the load handler leaves).
     void resetScan();
@@ -124,7 +139,7 @@ private:
     FixedBuffer FT_IDBuf_;
     std::string ID_String_;
 
-    void AcquisitionThread(CollectTarget* target, std::shared_ptr<AutoResetEvent> event, uint64_t run);
+    void AcquisitionThread(CollectTarget* target, std::shared_ptr<AutoResetEvent> event, uint64_t run, Handoff handoff);
 
     std::shared_ptr<Driver> driver_;
     std::thread worker_;
