@@ -373,7 +373,9 @@ void Acquisition::collect(const boardlink::CollectNotice& notice) {
             emit cycleCompleted(*cycle);
         }
     }
-    boardlink::ControllerLink::SignalWorker(notice.runEvent);
+    // Only the notice the worker waits on may wake it: a signal for one it
+    // went past would be left set and let it run past the next one too.
+    if (notice.releasesWorker) boardlink::ControllerLink::SignalWorker(notice.runEvent);
 }
 
 void Acquisition::storeInput(int step, double volts) {

@@ -16,8 +16,10 @@ void ControllerLink::AcquisitionThread(CollectTarget* target, std::shared_ptr<Au
     handle->setTimeouts(kScanReadTimeout, kScanWriteTimeout);
     uint32_t count = 0;
     bool first = true;
+    int16_t firstStep = -1;
     for (;;) {
         const int16_t step = nextScanStep(CH_Index_.load());
+        if (first) firstStep = step;
         CH_Index_ = step;
         FT_OutBuf_.store(kScanCommand[step]);
         handle->write(FT_OutBuf_.data(), FixedBuffer::length(), count);
@@ -39,7 +41,10 @@ void ControllerLink::AcquisitionThread(CollectTarget* target, std::shared_ptr<Au
         std::memcpy(notice.replyFront.data(), FT_InBuf_.data(), notice.replyFront.size());
         // The reply travels in the notice, so a worker that goes on without
         // waiting writes nothing the other thread reads but the atomic words.
-        notice.releasesWorker = handoff == Handoff::EveryStep || !good || nextScanStep(step) == 0;
+        // A cycle ends on the step this worker began with (its first reply
+        // counts for none), so that is where it waits: the cycle is made as
+        // soon as its last reply is in, as step by step.
+        notice.releasesWorker = handoff == Handoff::EveryStep || !good || step == firstStep;
         const bool wait = notice.releasesWorker;
         target->postCollect(std::move(notice));
         if (wait) event->wait();

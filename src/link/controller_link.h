@@ -46,9 +46,10 @@ struct CollectNotice {
 enum class Handoff {
     // After every step: the window follows each step as it is stored.
     EveryStep,
-    // After the last step of the scan and after every failed reply: with no
-    // window to follow the steps, the receiving thread wakes once per cycle
-    // and collects the steps queued before it in one go. A failed reply still
+    // After the step that ends each cycle (the place in the scan of the
+    // worker's first step) and after every failed reply: with no window to
+    // follow the steps, the receiving thread wakes once per cycle and
+    // collects the steps queued before it in one go. A failed reply still
     // waits, so the failure watch sees each one before the next is read and
     // stops the worker after the same step as EveryStep does.
     EveryCycle,

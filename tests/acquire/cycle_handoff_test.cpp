@@ -27,6 +27,8 @@ protected:
 
 struct HandedRun {
     std::vector<record::Cycle> cycles;
+    // The scan commands the board had received when each cycle was made.
+    std::vector<std::size_t> commandsAtCycle;
     // Wakes until `cycles` held `wokenFor` cycles.
     int wakes = 0;
     std::size_t wokenFor = 0;
@@ -51,8 +53,10 @@ HandedRun acquireCycles(boardlink::Handoff handoff, std::size_t cycles) {
     acquire::Acquisition acquisition(link);
     acquisition.setHandoff(handoff);
     HandedRun run;
-    QObject::connect(&acquisition, &acquire::Acquisition::cycleCompleted,
-                     [&run](const record::Cycle& c) { run.cycles.push_back(c); });
+    QObject::connect(&acquisition, &acquire::Acquisition::cycleCompleted, [&run, &board](const record::Cycle& c) {
+        run.cycles.push_back(c);
+        run.commandsAtCycle.push_back(board->scanCommandsReceived());
+    });
     QObject::connect(&acquisition, &acquire::Acquisition::boardStopped,
                      [&run](const std::string& reason) { run.stopped = reason; });
     WakeCounter counter;
@@ -86,7 +90,9 @@ void expectSameRow(const record::Cycle& got, const record::Cycle& want) {
 
 // Without a window the thread that collects wakes about once per cycle, not
 // once per step, and the rows are those of the step-by-step hand-off: the
-// same readings, the same missing values of the dropped replies.
+// same readings, the same missing values of the dropped replies, each made
+// as soon as its last reply is in (the board has been asked no further than
+// when the window's worker waits for it).
 TEST(CycleHandoff, WakesOncePerCycleAndMakesTheSameRowsAsEveryStep) {
     constexpr std::size_t kCycles = 20;
     const HandedRun everyStep = acquireCycles(boardlink::Handoff::EveryStep, kCycles);
@@ -104,6 +110,7 @@ TEST(CycleHandoff, WakesOncePerCycleAndMakesTheSameRowsAsEveryStep) {
     for (std::size_t i = 0; i < kCycles; ++i) {
         SCOPED_TRACE("row " + std::to_string(i));
         expectSameRow(everyCycle.cycles[i], everyStep.cycles[i]);
+        EXPECT_EQ(everyCycle.commandsAtCycle[i], everyStep.commandsAtCycle[i]);
         missing += everyStep.cycles[i].freshInputs != 0x1FFF ? 1 : 0;
     }
     EXPECT_GT(missing, 0) << "the dropped replies show in the rows";
