@@ -14,6 +14,7 @@
 
 #include "measure/circuits.h"
 #include "panel/FormMain.h"
+#include "panel/cached_box_style.h"
 #include "panel/cell_wrap_label.h"
 #include "panel/command_button.h"
 #include "panel/fonts.h"
@@ -74,6 +75,7 @@ QPushButton* makeButton(QWidget* parent, const QString& caption, Place p, const 
 // Black box, green centred text; the readout procedures change text and text colour only.
 QLineEdit* makeReadoutBox(QWidget* parent, Place p) {
     auto* box = makeTextBox(parent, QString(), p, panelFont(kArialBlack, 14.25, false));
+    box->setStyle(cachedBoxStyle());
     box->setAlignment(Qt::AlignCenter);
     QPalette pal = box->palette();
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {

@@ -9,6 +9,7 @@
 #include "measure/circuits.h"
 #include "record/range_statistics.h"
 #include "record/statistics.h"
+#include "trends/cell_text_delegate.h"
 #include "trends/circuit_style.h"
 #include "trends/figure_texts.h"
 
@@ -63,6 +64,8 @@ StatisticsTable::StatisticsTable(QWidget* parent) : QTableWidget(0, kColumnCount
     setSelectionMode(QAbstractItemView::SingleSelection);
     setTabKeyNavigation(false);
     setAlternatingRowColors(true);
+    // Most figures change every cycle: their texts are drawn from kept glyphs.
+    setItemDelegate(new CellTextDelegate(this));
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &StatisticsTable::onSelectionChanged);
 }
 

@@ -208,8 +208,10 @@ void TrendPlots::refresh() {
     }
     rebuildTraces();
     // Callers are already coalesced (the window's throttle): draw now, and
-    // let the widget show it with its next paint.
-    replot(rpRefreshHint);
+    // let the widget show it with the window's next paint, in the same pass
+    // as the table's new figures (the library's default hint would paint the
+    // plots at once, and the table in a second pass).
+    replot(rpQueuedRefresh);
 }
 
 void TrendPlots::setDrawnUntil(double utcSeconds) {
