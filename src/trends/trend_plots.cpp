@@ -8,6 +8,7 @@
 
 #include "record/history.h"
 #include "trends/circuit_style.h"
+#include "trends/time_ticker.h"
 #include "trends/trace_graph.h"
 
 namespace trends {
@@ -67,9 +68,7 @@ void TrendPlots::buildLayout() {
     legend->setMargins(QMargins(4, 2, 4, 2));
 
     auto* group = new QCPMarginGroup(this);
-    auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
-    ticker->setDateTimeSpec(Qt::LocalTime);
-    ticker->setDateTimeFormat(QStringLiteral("hh:mm:ss"));
+    auto ticker = QSharedPointer<TimeTicker>::create();
     ticker->setTickCount(8);
     for (QCPAxisRect* rect : rects_) {
         rect->setMarginGroup(QCP::msLeft | QCP::msRight, group);

@@ -55,6 +55,14 @@ TEST(CommandDecoder, FramesCommandsInPaddedBlocksAndSplitStreams) {
     EXPECT_TRUE(d.feed("MSxLTb8RRXZ", 11).empty());
 }
 
+// Six upper-case hexadecimal digits of the 24-bit code, then a carriage return.
+TEST(SimulatedBoard, AReadingIsSixHexadecimalDigitsAndACarriageReturn) {
+    EXPECT_EQ(SimulatedBoard::readingReply(0x000000), "000000\r");
+    EXPECT_EQ(SimulatedBoard::readingReply(0x00001F), "00001F\r");
+    EXPECT_EQ(SimulatedBoard::readingReply(0xABCDEF), "ABCDEF\r");
+    EXPECT_EQ(SimulatedBoard::readingReply(0x7FFFFFFF), "FFFFFF\r");
+}
+
 TEST(SimulatedBoard, RepliesCarryTheChannelSelectedByThePreviousCommand) {
     SimulatedBoard board;
     board.setNoiseCodes(0);

@@ -1,7 +1,6 @@
 #include "link/sim/simulated_board.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace boardlink::sim {
 
@@ -14,10 +13,17 @@ SimulatedBoard::SimulatedBoard() {
 // What the converter holds before its first conversion: the code for 0 V.
 constexpr uint32_t kPowerUpCode = 0x200000;
 
+// Six upper-case hexadecimal digits and a carriage return; written by hand,
+// as the board's firmware would, since a formatted print cost more than the
+// rest of the exchange in the window's profile.
 std::string SimulatedBoard::readingReply(uint32_t code) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%06X", code & 0xFFFFFFu);
-    return std::string(text, 6) + '\r';
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string reply(7, '\r');
+    for (int i = 5; i >= 0; --i) {
+        reply[static_cast<std::size_t>(i)] = kDigits[code & 0xFU];
+        code >>= 4;
+    }
+    return reply;
 }
 
 void SimulatedBoard::hostWrites(const char* data, std::size_t n) {
