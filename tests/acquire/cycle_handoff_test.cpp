@@ -25,6 +25,24 @@ protected:
     }
 };
 
+// An acquisition with the given hand-off on a board of its own with the
+// given faults, whose replies come at once.
+struct InstantBoard {
+    InstantBoard(const boardlink::sim::Faults& faults, boardlink::Handoff handoff)
+        : board(std::make_shared<boardlink::sim::SimulatedBoard>()),
+          driver(std::make_shared<boardlink::sim::SimulatedDriver>(board)),
+          link(driver),
+          acquisition(link) {
+        board->setFaults(faults);
+        driver->setInstantReads(true);
+        acquisition.setHandoff(handoff);
+    }
+    std::shared_ptr<boardlink::sim::SimulatedBoard> board;
+    std::shared_ptr<boardlink::sim::SimulatedDriver> driver;
+    boardlink::ControllerLink link;
+    acquire::Acquisition acquisition;
+};
+
 struct HandedRun {
     std::vector<record::Cycle> cycles;
     // The scan commands the board had received when each cycle was made.
@@ -40,18 +58,14 @@ struct HandedRun {
 // drops every 9th reply: the same `cycles` come out of any run that collects
 // the same steps the same way, whenever the steps are collected.
 HandedRun acquireCycles(boardlink::Handoff handoff, std::size_t cycles) {
-    auto board = std::make_shared<boardlink::sim::SimulatedBoard>();
+    boardlink::sim::Faults faults;
+    faults.dropEvery = 9;
+    InstantBoard instant(faults, handoff);
+    const auto& board = instant.board;
+    acquire::Acquisition& acquisition = instant.acquisition;
     board->setNoiseCodes(0);
     auto readings = std::make_shared<std::atomic<int>>(0);
     board->setClock([readings] { return 20.0 + 0.25 * (*readings)++; });
-    boardlink::sim::Faults faults;
-    faults.dropEvery = 9;
-    board->setFaults(faults);
-    auto driver = std::make_shared<boardlink::sim::SimulatedDriver>(board);
-    driver->setInstantReads(true);
-    boardlink::ControllerLink link(driver);
-    acquire::Acquisition acquisition(link);
-    acquisition.setHandoff(handoff);
     HandedRun run;
     QObject::connect(&acquisition, &acquire::Acquisition::cycleCompleted, [&run, &board](const record::Cycle& c) {
         run.cycles.push_back(c);
@@ -69,7 +83,7 @@ HandedRun acquireCycles(boardlink::Handoff handoff, std::size_t cycles) {
     run.wakes = counter.wakes;
     run.wokenFor = run.cycles.size();
     acquisition.requestPause();
-    EXPECT_TRUE(processUntil([&] { return link.Thread_Running() == 0; }));
+    EXPECT_TRUE(processUntil([&] { return instant.link.Thread_Running() == 0; }));
     processUntil([] { return false; }, 10);  // the worker's end is reported
     acquisition.removeEventFilter(&counter);
     return run;
@@ -120,15 +134,11 @@ TEST(CycleHandoff, WakesOncePerCycleAndMakesTheSameRowsAsEveryStep) {
 // Replies that always fail still hand over one by one: the failure watch
 // stops the run after the sixth, as it does step by step.
 TEST(CycleHandoff, TheFailureWatchSeesEachFailedReply) {
-    auto board = std::make_shared<boardlink::sim::SimulatedBoard>();
     boardlink::sim::Faults faults;
     faults.replyLength = 6;
-    board->setFaults(faults);
-    auto driver = std::make_shared<boardlink::sim::SimulatedDriver>(board);
-    driver->setInstantReads(true);
-    boardlink::ControllerLink link(driver);
-    acquire::Acquisition acquisition(link);
-    acquisition.setHandoff(boardlink::Handoff::EveryCycle);
+    InstantBoard instant(faults, boardlink::Handoff::EveryCycle);
+    boardlink::ControllerLink& link = instant.link;
+    acquire::Acquisition& acquisition = instant.acquisition;
     std::vector<std::string> reports;
     int cycles = 0;
     QObject::connect(&acquisition, &acquire::Acquisition::boardStopped, [&](const std::string& reason) {
