@@ -100,9 +100,14 @@ asan_suite() {
 # frames are suppressed and why.
 # The headless logger's tests run the instrumented program itself, which
 # inherits TSAN_OPTIONS: a race there halts it and fails its test.
+# The box style's test is left out: it runs no thread of ours, and the
+# antialiased frames it paints into images are filled by Qt's raster engine
+# on threads of Qt's own pool, handed over and back under Qt's uninstrumented
+# locks, which TSan reports in ever other frames (ASan still runs it).
 tsan_suite() {
   TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/sanitizers/tsan.supp" \
-    ctest --test-dir build-tsan --output-on-failure -j"$tests_at_once" -R '^(link\.|panel\.|realink\.HeadlessLogger\.)'
+    ctest --test-dir build-tsan --output-on-failure -j"$tests_at_once" -R '^(link\.|panel\.|realink\.HeadlessLogger\.)' \
+    -E '^panel\.CachedBoxStyle\.'
 }
 
 fuzz_targets=(reading_code lenient_parse general_format command_decoder calibration_file scpi_parser alarm_rules
