@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "acquire/acquisition.h"
-#include "link/sim/simulated_driver.h"
+#include "instant_board.h"
 #include "process_until.h"
 
 namespace {
@@ -23,24 +22,6 @@ protected:
         if (event->type() == QEvent::MetaCall) ++wakes;
         return QObject::eventFilter(watched, event);
     }
-};
-
-// An acquisition with the given hand-off on a board of its own with the
-// given faults, whose replies come at once.
-struct InstantBoard {
-    InstantBoard(const boardlink::sim::Faults& faults, boardlink::Handoff handoff)
-        : board(std::make_shared<boardlink::sim::SimulatedBoard>()),
-          driver(std::make_shared<boardlink::sim::SimulatedDriver>(board)),
-          link(driver),
-          acquisition(link) {
-        board->setFaults(faults);
-        driver->setInstantReads(true);
-        acquisition.setHandoff(handoff);
-    }
-    std::shared_ptr<boardlink::sim::SimulatedBoard> board;
-    std::shared_ptr<boardlink::sim::SimulatedDriver> driver;
-    boardlink::ControllerLink link;
-    acquire::Acquisition acquisition;
 };
 
 struct HandedRun {
@@ -58,14 +39,14 @@ struct HandedRun {
 // drops every 9th reply: the same `cycles` come out of any run that collects
 // the same steps the same way, whenever the steps are collected.
 HandedRun acquireCycles(boardlink::Handoff handoff, std::size_t cycles) {
+    auto readings = std::make_shared<std::atomic<int>>(0);
+    InstantBoard instant([readings] { return 20.0 + 0.25 * (*readings)++; });
     boardlink::sim::Faults faults;
     faults.dropEvery = 9;
-    InstantBoard instant(faults, handoff);
+    instant.board->setFaults(faults);
     const auto& board = instant.board;
     acquire::Acquisition& acquisition = instant.acquisition;
-    board->setNoiseCodes(0);
-    auto readings = std::make_shared<std::atomic<int>>(0);
-    board->setClock([readings] { return 20.0 + 0.25 * (*readings)++; });
+    acquisition.setHandoff(handoff);
     HandedRun run;
     QObject::connect(&acquisition, &acquire::Acquisition::cycleCompleted, [&run, &board](const record::Cycle& c) {
         run.cycles.push_back(c);
@@ -134,11 +115,13 @@ TEST(CycleHandoff, WakesOncePerCycleAndMakesTheSameRowsAsEveryStep) {
 // Replies that always fail still hand over one by one: the failure watch
 // stops the run after the sixth, as it does step by step.
 TEST(CycleHandoff, TheFailureWatchSeesEachFailedReply) {
+    InstantBoard instant;
     boardlink::sim::Faults faults;
     faults.replyLength = 6;
-    InstantBoard instant(faults, boardlink::Handoff::EveryCycle);
+    instant.board->setFaults(faults);
     boardlink::ControllerLink& link = instant.link;
     acquire::Acquisition& acquisition = instant.acquisition;
+    acquisition.setHandoff(boardlink::Handoff::EveryCycle);
     std::vector<std::string> reports;
     int cycles = 0;
     QObject::connect(&acquisition, &acquire::Acquisition::boardStopped, [&](const std::string& reason) {

@@ -14,10 +14,8 @@
 #include <QTemporaryDir>
 #include <cmath>
 
-#include "acquire/acquisition.h"
 #include "app/window_program.h"
-#include "link/controller_link.h"
-#include "link/sim/simulated_driver.h"
+#include "instant_board.h"
 #include "panel/FormMain.h"
 #include "process_until.h"
 #include "remote/remote_control.h"
@@ -36,20 +34,13 @@ quint16 freePort() {
 class RemoteWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto board = std::make_shared<boardlink::sim::SimulatedBoard>();
-        board->setNoiseCodes(0);
-        board->setClock([] { return 20.0; });
-        auto driver = std::make_shared<boardlink::sim::SimulatedDriver>(board);
-        driver->setInstantReads(true);
-        link = std::make_unique<boardlink::ControllerLink>(driver);
-        acquisition = std::make_unique<acquire::Acquisition>(*link);
         station::Options options;
         options.linkText = "simulated";
-        runStation = std::make_unique<station::Station>(*acquisition, options);
+        runStation = std::make_unique<station::Station>(sim.acquisition, options);
         program = std::make_unique<app::WindowProgram>(*runStation);
         std::string error, warning;
         const quint16 port = freePort();
-        control = remote::RemoteControl::start(*acquisition, program->session(), {"simulated"},
+        control = remote::RemoteControl::start(sim.acquisition, program->session(), {"simulated"},
                                                "127.0.0.1:" + std::to_string(port), folder.path().toStdString(),
                                                remote::Server::kDefaultIdleTimeout, error, warning);
         ASSERT_TRUE(control) << error;
@@ -89,8 +80,7 @@ protected:
     }
 
     QTemporaryDir folder;
-    std::unique_ptr<boardlink::ControllerLink> link;
-    std::unique_ptr<acquire::Acquisition> acquisition;
+    InstantBoard sim;
     std::unique_ptr<station::Station> runStation;
     std::unique_ptr<app::WindowProgram> program;
     std::unique_ptr<remote::RemoteControl> control;
@@ -119,7 +109,7 @@ TEST_F(RemoteWindowTest, CommandsChangeTheWindowAsClicksWouldAndClicksShowInRepl
     // INITiate is a click on START.
     ASSERT_TRUE(processUntil([&] { return start->isEnabled(); }));
     send("INIT");
-    ASSERT_TRUE(processUntil([&] { return acquisition->runState() == acquire::RunState::Acquiring; }));
+    ASSERT_TRUE(processUntil([&] { return sim.acquisition.runState() == acquire::RunState::Acquiring; }));
     EXPECT_TRUE(pause->isEnabled());
     EXPECT_FALSE(widget<QCheckBox>("Check2")->isEnabled());  // the choice is locked, as after a click
     send("ROUT:CIRC (@2)");
@@ -147,7 +137,7 @@ TEST_F(RemoteWindowTest, CommandsChangeTheWindowAsClicksWouldAndClicksShowInRepl
     start->click();
     EXPECT_EQ(ask("ACQ:STAT?"), "ACQUIRING");
     send("ABOR");
-    ASSERT_TRUE(processUntil([&] { return acquisition->runState() == acquire::RunState::Paused; }));
+    ASSERT_TRUE(processUntil([&] { return sim.acquisition.runState() == acquire::RunState::Paused; }));
     EXPECT_FALSE(pause->isEnabled());
 
     // *RST is RESET: the boxes may be ticked again.
@@ -168,7 +158,7 @@ TEST_F(RemoteWindowTest, AStartRightAfterAChoiceWaitsForTheTickAndStarts) {
         EXPECT_EQ(ask("ACQ:STAT?;SYST:ERR?"), "ACQUIRING;0,\"No error\"") << circuits;
         EXPECT_EQ(ask("ROUT:CIRC?"), circuits);
         send("*RST");
-        ASSERT_TRUE(processUntil([&] { return acquisition->runState() == acquire::RunState::Choosing; }));
+        ASSERT_TRUE(processUntil([&] { return sim.acquisition.runState() == acquire::RunState::Choosing; }));
     }
 }
 

@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "acquire/acquisition.h"
-#include "link/sim/simulated_driver.h"
+#include "instant_board.h"
 #include "process_until.h"
 
 namespace {
@@ -20,24 +19,17 @@ namespace {
 class StationTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto board = std::make_shared<boardlink::sim::SimulatedBoard>();
-        board->setNoiseCodes(0);
-        board->setClock([] { return 20.0; });
-        auto driver = std::make_shared<boardlink::sim::SimulatedDriver>(board);
-        driver->setInstantReads(true);
-        link = std::make_unique<boardlink::ControllerLink>(driver);
-        acquisition = std::make_unique<acquire::Acquisition>(*link);
         options.linkText = "simulated";
         options.historyDepth = station::kLoggerHistoryDepth;
     }
     void TearDown() override {
         if (runStation) runStation->acquisition().requestPause();
-        link->JoinWorker();
+        sim.link.JoinWorker();
         runStation.reset();
     }
     // The station of `options`, started as the logger starts it.
     void startRun() {
-        runStation = std::make_unique<station::Station>(*acquisition, options);
+        runStation = std::make_unique<station::Station>(sim.acquisition, options);
         QObject::connect(runStation.get(), &station::Station::recordingFromStartFailed,
                          [this](const station::Result& result) { ended = result; });
         for (const station::Result& step :
@@ -50,8 +42,7 @@ protected:
         return processUntil([&] { return runStation->session().statistics().cycles() >= target; });
     }
 
-    std::unique_ptr<boardlink::ControllerLink> link;
-    std::unique_ptr<acquire::Acquisition> acquisition;
+    InstantBoard sim;
     station::Options options;
     std::unique_ptr<station::Station> runStation;
     std::optional<station::Result> ended;
@@ -93,7 +84,7 @@ TEST_F(StationTest, TheStepsOfAStartSayWhatFailed) {
     const std::string taken = dir.filePath("taken.csv").toStdString();
     std::ofstream(taken) << "an earlier recording\n";
     options.recordPath = taken;
-    runStation = std::make_unique<station::Station>(*acquisition, options);
+    runStation = std::make_unique<station::Station>(sim.acquisition, options);
     EXPECT_TRUE(runStation->startCircuits().ok()) << "no circuits: a client chooses them";
     const station::Result refused = runStation->recordFromStart();
     EXPECT_EQ(refused.failure, station::Failure::CannotRecord);
