@@ -2,9 +2,7 @@
 // window's libraries, runs on its own, and is what `currentsense --headless`
 // becomes; without it the window program logs by itself.
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -16,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "loopback_socket.h"
 #include "program_run.h"
 #include "remote/real_clients.h"
 
@@ -65,17 +64,10 @@ bool waitForARow(const std::string& path) {
 // The first line 127.0.0.1:`port` answers to `query`, or "" when none
 // comes within two seconds.
 std::string askLoopback(int port, const std::string& query) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = connectLoopback(port, 2);
     if (fd < 0) return {};
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    timeval wait{2, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
     std::string reply;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::send(fd, query.data(), query.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(query.size())) {
+    if (::send(fd, query.data(), query.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(query.size())) {
         char c;
         while (::recv(fd, &c, 1, 0) == 1 && c != '\n') reply += c;
     }

@@ -2,7 +2,6 @@
 // alone and the clients hear why; the one of --record ends the run.
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "loopback_socket.h"
 #include "program_run.h"
 #include "real_clients.h"
 
@@ -26,17 +26,11 @@ constexpr unsigned long kFileSizeLimit = 400;
 // One line out, one line back, over a blocking socket on loopback.
 class LineClient {
 public:
-    explicit LineClient(int port) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(static_cast<uint16_t>(port));
-        timeval timeout{5, 0};
-        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    explicit LineClient(int port) : fd_(connectLoopback(port, 5)) {}
+    ~LineClient() {
+        if (fd_ >= 0) ::close(fd_);
     }
-    ~LineClient() { ::close(fd_); }
-    bool connected() const { return connected_; }
+    bool connected() const { return fd_ >= 0; }
     void send(const std::string& line) {
         const std::string text = line + "\n";
         // MSG_NOSIGNAL: a program that has ended fails the test, not the test program.
@@ -56,7 +50,6 @@ public:
 
 private:
     int fd_;
-    bool connected_ = false;
 };
 
 TEST(RemoteRecording, AFailedWriteEndsTheClientsRecordingAndNotTheRun) {
