@@ -74,7 +74,11 @@ QPushButton* makeButton(QWidget* parent, const QString& caption, Place p, const 
 
 // Black box, green centred text; the readout procedures change text and text colour only.
 QLineEdit* makeReadoutBox(QWidget* parent, Place p) {
-    auto* box = makeTextBox(parent, QString(), p, panelFont(kArialBlack, 14.25, false));
+    QFont font = panelFont(kArialBlack, 14.25, false);
+    // Shaping each new text cost more than the rest of writing it; digits,
+    // point and minus come out the same without it.
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    auto* box = makeTextBox(parent, QString(), p, font);
     box->setStyle(cachedBoxStyle());
     box->setAlignment(Qt::AlignCenter);
     QPalette pal = box->palette();

@@ -137,3 +137,27 @@ TEST_F(ReadoutRefreshTest, ATickStillTakesBackWhatTheUserDidInABox) {
     EXPECT_FALSE(box->isModified());
     EXPECT_EQ(box->cursorPosition(), 0);
 }
+
+namespace {
+
+// The readouts skip the text shaper (it cost more than anything else in a
+// new text); a number looks exactly as shaped, kerning included. (Only the
+// OVER of an infinite value loses its pair kerning: a pixel or two wider.)
+TEST_F(ReadoutRefreshTest, ANumberLooksAsTheShaperWouldDrawIt) {
+    QLineEdit* box = current1();
+    const QFont unshaped = box->font();
+    ASSERT_TRUE(unshaped.styleStrategy() & QFont::PreferNoShaping);
+    QFont shaped = unshaped;
+    shaped.setStyleStrategy(QFont::PreferDefault);
+    for (const char* text : {" 0.00  A", " -1.999  V", " 24.55  V", " -49.36  V", " 3.157  A", " 86.04  V",
+                             " -0.218  A", " 71.11  V", " ----  A", " ----  V"}) {
+        box->setText(QString::fromLatin1(text));
+        box->setFont(unshaped);
+        const QImage asShown = box->grab().toImage();
+        box->setFont(shaped);
+        EXPECT_EQ(asShown, box->grab().toImage()) << text;
+    }
+    box->setFont(unshaped);
+}
+
+}  // namespace
