@@ -92,7 +92,7 @@ void Cursors::setShown(bool shown) {
     }
     place();
     style();
-    plots_.replot(QCustomPlot::rpQueuedReplot);
+    plots_.update();
     emit shownChanged(shown);
     if (shown) emit moved();
 }
@@ -101,7 +101,7 @@ void Cursors::setTime(Which cursor, double utcSeconds) {
     if (!std::isfinite(utcSeconds) || times_[cursor] == utcSeconds) return;
     times_[cursor] = utcSeconds;
     place();
-    plots_.replot(QCustomPlot::rpQueuedReplot);
+    plots_.update();
     emit moved();
 }
 
@@ -109,7 +109,7 @@ void Cursors::select(Which cursor) {
     if (selected_ == cursor) return;
     selected_ = cursor;
     style();
-    plots_.replot(QCustomPlot::rpQueuedReplot);
+    plots_.update();
 }
 
 void Cursors::step(int cycles) {

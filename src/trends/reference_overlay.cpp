@@ -44,7 +44,7 @@ ReferenceOverlay::ReferenceOverlay(TrendPlots& plots, std::shared_ptr<record::Se
       decimator_(reference_->history()) {
     setObjectName(QStringLiteral("referenceOverlay"));
     build();
-    connect(&plots_, &QCustomPlot::beforeReplot, this, &ReferenceOverlay::beforeReplot);
+    connect(&plots_, &TrendPlots::aboutToDraw, this, &ReferenceOverlay::beforeDrawing);
     // A longer reference is seen to its end when the view follows.
     const record::History& history = reference_->history();
     plots_.setDrawnUntil(history.empty() ? 0 : history.newest().utcSeconds + shift_);
@@ -93,7 +93,7 @@ void ReferenceOverlay::build() {
 
 // Every picture, whatever moved the view (follow, span, drag, zoom): the
 // decimator keeps the traces while view and width stay the same.
-void ReferenceOverlay::beforeReplot() {
+void ReferenceOverlay::beforeDrawing() {
     const TimeWindow shown = plots_.visibleWindow();
     const TimeWindow window{shown.from - shift_, shown.to - shift_};
     const int columns = std::max(plots_.width(), 100);

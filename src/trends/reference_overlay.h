@@ -40,7 +40,7 @@ public:
 
 private:
     void build();
-    void beforeReplot();
+    void beforeDrawing();
     void widenValueAxes();
 
     TrendPlots& plots_;

@@ -44,6 +44,7 @@ TrendPlots::TrendPlots(const record::History& history, QWidget* parent)
     setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
     buildLayout();
     buildGraphs();
+    drawOnlyWhenPainted();
     connect(this, &QCustomPlot::legendClick, this, &TrendPlots::onLegendClick);
     connect(this, &QCustomPlot::mouseDoubleClick, this, &TrendPlots::onDoubleClick);
     refresh();
@@ -90,6 +91,35 @@ void TrendPlots::buildLayout() {
     // nothing here draws on it: every replot cleared that plot-sized buffer
     // and every paint blended it over the plots, for no pixel.
     layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
+}
+
+// The library draws into a transparent buffer at each replot and blends it
+// over the widget at each paint; a plot this size costs more to clear and
+// blend than to draw. Here the paint draws straight onto the window, and a
+// replot (the library's own, on a drag, a wheel turn or a resize) only lays
+// out and asks for that paint: its layers are hidden while it runs.
+void TrendPlots::drawOnlyWhenPainted() {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    connect(this, &QCustomPlot::beforeReplot, this, [this] { showLayers(false); });
+    connect(this, &QCustomPlot::afterReplot, this, [this] { showLayers(true); });
+}
+
+void TrendPlots::showLayers(bool shown) {
+    for (int i = 0; i < layerCount(); ++i) layer(i)->setVisible(shown);
+}
+
+void TrendPlots::paintEvent(QPaintEvent*) {
+    QCPPainter painter(this);
+    if (!painter.isActive()) return;
+    painter.fillRect(rect(), mBackgroundBrush);
+    draw(&painter);
+}
+
+void TrendPlots::draw(QCPPainter* painter) {
+    // An immediate replot paints before it ends.
+    showLayers(true);
+    emit aboutToDraw();
+    QCustomPlot::draw(painter);
 }
 
 void TrendPlots::buildGraphs() {
@@ -146,7 +176,7 @@ void TrendPlots::setYLocked(bool locked) {
     if (!locked) {
         autoscaleValues();
         placeShades();
-        replot(rpQueuedReplot);
+        update();
     }
 }
 
@@ -157,7 +187,7 @@ void TrendPlots::selectCircuit(int circuit) {
     styleGraphs();
     rebuildShades();
     placeShades();
-    replot(rpQueuedReplot);
+    update();
 }
 
 TimeWindow TrendPlots::visibleWindow() const {
@@ -206,11 +236,9 @@ void TrendPlots::refresh() {
         setTimeRange(QCPRange(w.from, w.to));
     }
     rebuildTraces();
-    // Callers are already coalesced (the window's throttle): draw now, and
-    // let the widget show it with the window's next paint, in the same pass
-    // as the table's new figures (the library's default hint would paint the
-    // plots at once, and the table in a second pass).
-    replot(rpQueuedRefresh);
+    // Drawn with the window's next paint, in the same pass as the table's
+    // new figures.
+    update();
 }
 
 void TrendPlots::setDrawnUntil(double utcSeconds) {
@@ -346,7 +374,7 @@ bool TrendPlots::saveWithTitle(const QString& path, const QString& title, bool p
         plotLayout()->insertRow(0);
         plotLayout()->setRowStretchFactor(0, 0.001);
     }
-    replot(rpQueuedReplot);
+    update();
     return saved;
 }
 
@@ -384,7 +412,7 @@ void TrendPlots::keyPressEvent(QKeyEvent* event) {
             QCustomPlot::keyPressEvent(event);
             return;
     }
-    replot(rpQueuedReplot);
+    update();
     event->accept();
 }
 

@@ -36,7 +36,7 @@ public:
     void selectCircuit(int circuit);
     int selectedCircuit() const { return selectedCircuit_; }
 
-    // Takes in what the history gained and redraws now.
+    // Takes in what the history gained; the window's next paint shows it.
     void refresh();
 
     // Something drawn beside the history (a reference) ending at `utcSeconds`
@@ -55,6 +55,9 @@ public:
     QCPGraph* graphFor(int circuit, Quantity q) const { return graphs_[circuit - 1][static_cast<int>(q)]; }
 
 signals:
+    // Before each picture, on the screen or into a file: the last moment to
+    // change what it shows.
+    void aboutToDraw();
     void followingChanged(bool following);
     // The user clicked circuit n's legend entry.
     void circuitClicked(int circuit);
@@ -62,6 +65,8 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void draw(QCPPainter* painter) override;
 
 private:
     struct Shade {
@@ -71,6 +76,8 @@ private:
 
     void buildLayout();
     void buildGraphs();
+    void drawOnlyWhenPainted();
+    void showLayers(bool shown);
     void onTimeRangeChanged(const QCPRange& range);
     void onLegendClick(QCPLegend* legend, QCPAbstractLegendItem* item, QMouseEvent* event);
     void onDoubleClick(QMouseEvent* event);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QScreen>
 #include <QWheelEvent>
 #include <cmath>
+#include <functional>
 
 #include "trends/circuit_style.h"
 #include "trends/limit_bands.h"
@@ -230,3 +232,62 @@ TEST_F(TrendPlotsTest, AResizeDecimatesForTheNewWidth) {
 }
 
 }  // namespace
+
+// What reaches the screen, whoever asked for the picture: the window's own
+// redraw, the library's queued replot (a wheel turn) or an immediate one.
+// Each must leave the plots drawn, and every layer shown for a click that
+// comes before the paint.
+TEST_F(TrendPlotsTest, EveryWayOfAskingForAPictureShowsTheTraces) {
+    for (int i = 0; i < 40; ++i) feed(makeCycle(1.3 * i, {{1, 2.0f + (i % 5), 12.0f - (i % 3)}}));
+    trends::TrendPlots& plots = drawn();
+    const QColor colour = trends::circuitColour(1);
+    auto tracePixelsOnScreen = [&] {
+        QCoreApplication::processEvents();
+        const QImage shown = window->screen()->grabWindow(window->winId()).toImage();
+        const QPoint origin = plots.mapTo(window.get(), QPoint(0, 0));
+        int n = 0;
+        for (Quantity q : {Quantity::Current, Quantity::Voltage}) {
+            const QRect area = plots.rectFor(q)->rect().translated(origin);
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    const QColor c = shown.pixelColor(x, y);
+                    const int distance = std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                                         std::abs(c.blue() - colour.blue());
+                    n += distance < 30 ? 1 : 0;
+                }
+            }
+        }
+        return n;
+    };
+    auto everyLayerShown = [&] {
+        for (int i = 0; i < plots.layerCount(); ++i) {
+            if (!plots.layer(i)->visible()) return false;
+        }
+        return true;
+    };
+    const std::pair<const char*, std::function<void()>> asks[] = {
+        {"the window's redraw", [&] { window->redraw(); }},
+        {"a wheel turn",
+         [&] {
+             const QPointF at = plots.rectFor(Quantity::Current)->center();
+             QWheelEvent wheel(at, plots.mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                               Qt::NoScrollPhase, false);
+             QCoreApplication::sendEvent(&plots, &wheel);
+         }},
+        {"a replot", [&] { plots.replot(); }},
+        {"a replot that leaves the paint to later (a resize)", [&] { plots.replot(QCustomPlot::rpQueuedRefresh); }},
+        {"an immediate replot", [&] { plots.replot(QCustomPlot::rpImmediateRefresh); }},
+    };
+    for (const auto& [how, ask] : asks) {
+        // A blank picture first, so that each way has to draw the traces itself.
+        plots.graphFor(1, Quantity::Current)->setVisible(false);
+        plots.graphFor(1, Quantity::Voltage)->setVisible(false);
+        plots.repaint();
+        ASSERT_EQ(tracePixelsOnScreen(), 0) << how;
+        plots.graphFor(1, Quantity::Current)->setVisible(true);
+        plots.graphFor(1, Quantity::Voltage)->setVisible(true);
+        ask();
+        EXPECT_TRUE(everyLayerShown()) << how;
+        EXPECT_GT(tracePixelsOnScreen(), 50) << how;
+    }
+}
