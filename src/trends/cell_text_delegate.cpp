@@ -1,6 +1,7 @@
 #include "trends/cell_text_delegate.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QPainter>
 #include <cmath>
 
@@ -15,6 +16,44 @@ CellTextDelegate::~CellTextDelegate() = default;
 GlyphCache& CellTextDelegate::cacheFor(const QFont& font) const {
     if (cache_ == nullptr || cache_->font() != font) cache_ = std::make_unique<GlyphCache>(font);
     return *cache_;
+}
+
+namespace {
+
+// Nothing of the cell but its text: no selection, focus, hover, background,
+// icon or check box.
+bool bare(const QStyleOptionViewItem& item) {
+    return !(item.state & (QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver)) &&
+           item.backgroundBrush.style() == Qt::NoBrush && item.icon.isNull() &&
+           !item.features.testFlag(QStyleOptionViewItem::HasCheckIndicator);
+}
+
+}  // namespace
+
+int CellTextDelegate::textAdvance(const QFont& font, const QString& text) const {
+    const std::optional<GlyphCache::Line> line = cacheFor(font).line(text);
+    return line ? qRound(line->advance) : QFontMetrics(font).horizontalAdvance(text);
+}
+
+// Asked once per style and state, by drawing such a cell without text.
+bool CellTextDelegate::styleDrawsBareCells(const QStyle* style, const QStyleOptionViewItem& item) const {
+    const int state = static_cast<int>(item.state & (QStyle::State_Enabled | QStyle::State_Active));
+    const auto key = std::make_pair(style, state);
+    auto known = bareCellLooks_.find(key);
+    if (known != bareCellLooks_.end()) return known->second;
+    QStyleOptionViewItem probe = item;
+    probe.text.clear();
+    probe.rect = QRect(0, 0, 24, 16);
+    QImage image(probe.rect.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    style->drawControl(QStyle::CE_ItemViewItem, &probe, &painter, probe.widget);
+    painter.end();
+    bool drawn = false;
+    for (int y = 0; y < image.height() && !drawn; ++y) {
+        for (int x = 0; x < image.width() && !drawn; ++x) drawn = qAlpha(image.pixel(x, y)) != 0;
+    }
+    return bareCellLooks_[key] = drawn;
 }
 
 void CellTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -36,10 +75,13 @@ void CellTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }
-    // Background, selection and focus as the style draws them, without text.
-    QStyleOptionViewItem bare = item;
-    bare.text.clear();
-    style->drawControl(QStyle::CE_ItemViewItem, &bare, painter, widget);
+    // Background, selection and focus as the style draws them, without text;
+    // most cells have none of them, and most styles then draw nothing.
+    if (!bare(item) || styleDrawsBareCells(style, item)) {
+        QStyleOptionViewItem withoutText = item;
+        withoutText.text.clear();
+        style->drawControl(QStyle::CE_ItemViewItem, &withoutText, painter, widget);
+    }
 
     const QPalette::ColorGroup group = !(item.state & QStyle::State_Enabled) ? QPalette::Disabled
                                        : (item.state & QStyle::State_Active) ? QPalette::Normal

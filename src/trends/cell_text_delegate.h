@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QStyle>
 #include <QStyledItemDelegate>
+#include <map>
 #include <memory>
+#include <utility>
 
 namespace trends {
 
@@ -19,10 +22,18 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
+    // What QFontMetrics::horizontalAdvance gives, from the kept glyphs where
+    // it can: a column that widens to fit each new figure measures them all.
+    int textAdvance(const QFont& font, const QString& text) const;
+
 private:
     GlyphCache& cacheFor(const QFont& font) const;
+    bool styleDrawsBareCells(const QStyle* style, const QStyleOptionViewItem& bare) const;
 
     mutable std::unique_ptr<GlyphCache> cache_;
+    // Per style and enabled/active state: does it draw anything for a cell
+    // that has nothing but its text?
+    mutable std::map<std::pair<const QStyle*, int>, bool> bareCellLooks_;
 };
 
 }  // namespace trends

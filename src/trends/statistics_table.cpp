@@ -65,7 +65,8 @@ StatisticsTable::StatisticsTable(QWidget* parent) : QTableWidget(0, kColumnCount
     setTabKeyNavigation(false);
     setAlternatingRowColors(true);
     // Most figures change every cycle: their texts are drawn from kept glyphs.
-    setItemDelegate(new CellTextDelegate(this));
+    delegate_ = new CellTextDelegate(this);
+    setItemDelegate(delegate_);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &StatisticsTable::onSelectionChanged);
 }
 
@@ -82,7 +83,7 @@ void StatisticsTable::setCell(int row, int column, const QString& text) {
     }
     // A column only ever widens to fit a new text; measuring the one text is cheap.
     if (column == kCircuit) return;  // sized with the row, swatch included
-    const int needed = fontMetrics().horizontalAdvance(text) + kCellPadding;
+    const int needed = delegate_->textAdvance(font(), text) + kCellPadding;
     if (needed > wanted_[column]) {
         wanted_[column] = needed;
         wantedGrew_ = true;

@@ -11,6 +11,8 @@ struct RangeFigures;
 
 namespace trends {
 
+class CellTextDelegate;
+
 // One row per circuit the statistics have seen: n, min, mean, max and spread
 // of load current and load voltage, charge, energy and acquiring time, in the
 // circuit's readout decimals. Selecting a row selects the circuit.
@@ -53,6 +55,7 @@ private:
     void setCell(int row, int column, const QString& text);
     void fillRow(int row, int circuit, const record::CircuitStatistics& s);
 
+    CellTextDelegate* delegate_ = nullptr;
     bool selecting_ = false;
     // Per column, the width its widest text so far needs; the columns get
     // these widths while they fit the table's width.

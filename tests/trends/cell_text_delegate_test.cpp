@@ -6,6 +6,7 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <algorithm>
+#include <cmath>
 
 #include "measure/circuits.h"
 #include "trends/cell_text_delegate.h"
@@ -15,7 +16,8 @@ namespace {
 
 // A table of the figures' kinds of text (signs, units, separators, a name
 // with a swatch, one too wide for its cell, one the font cannot show), one
-// row selected, painted with the given delegate.
+// row selected and a cell with a background of its own, painted with the
+// given delegate.
 QImage paintTable(QAbstractItemDelegate* delegate) {
     QTableWidget table(4, 5);
     table.setItemDelegate(delegate);
@@ -42,6 +44,7 @@ QImage paintTable(QAbstractItemDelegate* delegate) {
             const Qt::Alignment across[] = {Qt::AlignRight, Qt::AlignLeft, Qt::AlignHCenter};
             item->setTextAlignment(across[(row + column) % 3] | Qt::AlignVCenter);
             if (row == 0 && column == 0) item->setData(Qt::DecorationRole, QColor(Qt::red));
+            if (row == 3 && column == 1) item->setBackground(QColor(255, 220, 120));
             table.setItem(row, column, item);
         }
     }
@@ -64,6 +67,25 @@ TEST(CellTextDelegate, CellsLookAsTheUsualDelegateDrawsThem) {
         for (int x = 0; x < want.width(); ++x) differing += got.pixel(x, y) != want.pixel(x, y) ? 1 : 0;
     }
     EXPECT_EQ(differing, 0);
+}
+
+// A column widens to each new figure's width, measured from the kept
+// glyphs: the same width the font's metrics give, to the pixel.
+TEST(CellTextDelegate, AFiguresWidthIsTheFontMetricsOwn) {
+    trends::CellTextDelegate kept;
+    const QFont font = QApplication::font();
+    const QFontMetrics metrics(font);
+    QStringList texts = {QStringLiteral("—"), QStringLiteral("1234 · 7 missed"), QStringLiteral("AVAVAV Wo To 11.1 fi"),
+                         QStringLiteral("\u4E2D\u6587 σ")};
+    for (double v = -19.75; v < 20.0; v += 0.8137) {
+        texts << trends::levelText(v, measure::Pattern::ThreeDecimals, measure::Unit::Amperes)
+              << trends::levelText(v * 3.1, measure::Pattern::TwoDecimals, measure::Unit::Volts)
+              << trends::spreadText(std::abs(v) / 7.0, measure::Pattern::ThreeDecimals, measure::Unit::Volts)
+              << trends::chargeText(v / 13.0) << trends::energyText(v * 11.0)
+              << trends::durationText(std::abs(v) * 5000.0);
+    }
+    for (const QString& text : texts)
+        EXPECT_EQ(kept.textAdvance(font, text), metrics.horizontalAdvance(text)) << text.toStdString();
 }
 
 }  // namespace
