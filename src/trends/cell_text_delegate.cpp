@@ -20,12 +20,11 @@ GlyphCache& CellTextDelegate::cacheFor(const QFont& font) const {
 
 namespace {
 
-// Nothing of the cell but its text: no selection, focus, hover, background,
-// icon or check box.
+// Of a cell drawn from kept glyphs (no icon, no check box): nothing but its
+// text, no selection, focus, hover or background.
 bool bare(const QStyleOptionViewItem& item) {
     return !(item.state & (QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver)) &&
-           item.backgroundBrush.style() == Qt::NoBrush && item.icon.isNull() &&
-           !item.features.testFlag(QStyleOptionViewItem::HasCheckIndicator);
+           item.backgroundBrush.style() == Qt::NoBrush;
 }
 
 }  // namespace

@@ -88,8 +88,8 @@ void TrendPlots::buildLayout() {
 
     addLayer(QStringLiteral("bands"), layer(QStringLiteral("main")), QCustomPlot::limBelow);
     // The library keeps its "overlay" layer in a paint buffer of its own, and
-    // nothing here draws on it: every replot cleared that plot-sized buffer
-    // and every paint blended it over the plots, for no pixel.
+    // nothing here draws on it: each of the library's replots would clear
+    // that plot-sized buffer for no pixel.
     layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
 }
 
