@@ -28,7 +28,7 @@ public:
 
 private:
     GlyphCache& cacheFor(const QFont& font) const;
-    bool styleDrawsBareCells(const QStyle* style, const QStyleOptionViewItem& bare) const;
+    bool styleDrawsBareCells(const QStyle* style, const QStyleOptionViewItem& item) const;
 
     mutable std::unique_ptr<GlyphCache> cache_;
     // Per style and enabled/active state: does it draw anything for a cell
