@@ -14,7 +14,9 @@ namespace trends {
 
 namespace {
 
-constexpr int kPollMs = 1000;
+// Longer than a cycle (13 steps of 100 ms): while cycles arrive, the window's
+// redraw refreshes the bar and the poll never wakes the program by itself.
+constexpr int kPollMs = 1500;
 
 }  // namespace
 
@@ -79,6 +81,7 @@ QString RecordingBar::statusText() const {
 }
 
 void RecordingBar::refresh() {
+    if (poll_.isActive()) poll_.start();
     const bool recording = session_.recording();
     if (recording) stopReason_.clear();
     recordButton_->setEnabled(!recording);

@@ -61,7 +61,7 @@ private:
     Chooser chooser_;
     QString stopReason_;
     // Picks up a recording started or stopped from the main window while no
-    // cycle arrives to redraw this one.
+    // cycle arrives to redraw this one; each refresh puts it off.
     QTimer poll_;
 };
 
