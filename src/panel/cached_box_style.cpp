@@ -11,7 +11,7 @@ namespace panel {
 
 namespace {
 
-CachedBoxStyle::Look lookOf(const QStyleOptionFrame& frame, qreal pixelRatio) {
+CachedBoxStyle::Look lookOf(const QStyleOptionFrame& frame, qreal pixelRatio, bool opaque) {
     const QPalette& p = frame.palette;
     const QStyle::State drawn = frame.state & (QStyle::State_Enabled | QStyle::State_HasFocus | QStyle::State_ReadOnly |
                                                QStyle::State_Sunken | QStyle::State_MouseOver);
@@ -24,7 +24,8 @@ CachedBoxStyle::Look lookOf(const QStyleOptionFrame& frame, qreal pixelRatio) {
             p.base().color().rgba(),
             p.window().color().rgba(),
             p.highlight().color().rgba(),
-            static_cast<int>(frame.direction)};
+            static_cast<int>(frame.direction),
+            opaque};
 }
 
 // Only a plain box on a painter that does no more than move it: a scaled
@@ -41,17 +42,23 @@ CachedBoxStyle::CachedBoxStyle() : QProxyStyle(QStyleFactory::create(QApplicatio
 void CachedBoxStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                                    const QWidget* widget) const {
     const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
-    if (element != PE_PanelLineEdit || frame == nullptr || !cacheable(*frame, painter)) {
+    if (element != PE_PanelLineEdit || frame == nullptr) {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        return;
+    }
+    const bool opaque = widget != nullptr && widget->testAttribute(Qt::WA_OpaquePaintEvent);
+    if (!cacheable(*frame, painter)) {
+        if (opaque) painter->fillRect(frame->rect, frame->palette.window());
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         return;
     }
     const qreal ratio = painter->device() != nullptr ? painter->device()->devicePixelRatio() : 1.0;
-    const Look key = lookOf(*frame, ratio);
+    const Look key = lookOf(*frame, ratio, opaque);
     auto found = looks_.constFind(key);
     if (found == looks_.constEnd()) {
         QPixmap look(frame->rect.size() * ratio);
         look.setDevicePixelRatio(ratio);
-        look.fill(Qt::transparent);
+        look.fill(opaque ? frame->palette.window().color() : QColor(Qt::transparent));
         QStyleOptionFrame atOrigin = *frame;
         atOrigin.rect.moveTopLeft(QPoint(0, 0));
         QPainter p(&look);
@@ -75,7 +82,7 @@ CachedBoxStyle* cachedBoxStyle() {
 
 size_t qHash(const CachedBoxStyle::Look& look, size_t seed) {
     return qHashMulti(seed, look.width, look.height, look.pixelRatio, look.state, look.lineWidth, look.midLineWidth,
-                      look.base, look.window, look.highlight, look.direction);
+                      look.base, look.window, look.highlight, look.direction, look.opaque);
 }
 
 }  // namespace panel

@@ -12,6 +12,10 @@ namespace panel {
 // pixmap and copied from it after. The readouts repaint a dozen times a cycle
 // with a new text, and the style strokes their rounded frame afresh each
 // time: most of what such a repaint costs, for the same pixels.
+//
+// A box whose widget paints opaquely (Qt::WA_OpaquePaintEvent) stands on the
+// window's colour: its rounded corners are filled with it, so that every
+// pixel is the box's and nothing beneath it repaints with it.
 class CachedBoxStyle : public QProxyStyle {
 public:
     CachedBoxStyle();
@@ -30,9 +34,10 @@ public:
         int lineWidth, midLineWidth;
         QRgb base, window, highlight;
         int direction;
+        bool opaque;
         auto tie() const {
             return std::tie(width, height, pixelRatio, state, lineWidth, midLineWidth, base, window, highlight,
-                            direction);
+                            direction, opaque);
         }
         bool operator==(const Look& o) const { return tie() == o.tie(); }
     };

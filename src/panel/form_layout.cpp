@@ -80,6 +80,9 @@ QLineEdit* makeReadoutBox(QWidget* parent, Place p) {
     font.setStyleStrategy(QFont::PreferNoShaping);
     auto* box = makeTextBox(parent, QString(), p, font);
     box->setStyle(cachedBoxStyle());
+    // The style then covers every pixel of the box: a new reading repaints
+    // the box alone, not the window and the caption beneath it too.
+    box->setAttribute(Qt::WA_OpaquePaintEvent);
     box->setAlignment(Qt::AlignCenter);
     QPalette pal = box->palette();
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {

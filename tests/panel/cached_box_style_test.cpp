@@ -34,7 +34,7 @@ QStyleOptionFrame boxOption(const Look& look) {
 // The box drawn by `style` over a background of every shade, so that a
 // frame blended wrongly over what lies beneath shows (no style: the
 // background alone).
-QImage paintBox(const QStyle* style, const Look& look) {
+QImage paintBox(const QStyle* style, const Look& look, const QWidget* widget = nullptr) {
     const QSize size = (look.size + QSize(14, 10)) * look.scale;
     QImage image(size * look.pixelRatio, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(look.pixelRatio);
@@ -45,7 +45,7 @@ QImage paintBox(const QStyle* style, const Look& look) {
     painter.fillRect(QRect(QPoint(0, 0), size), shades);
     painter.scale(look.scale, look.scale);
     const QStyleOptionFrame option = boxOption(look);
-    if (style != nullptr) style->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter);
+    if (style != nullptr) style->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, widget);
     return image;
 }
 
@@ -86,6 +86,28 @@ TEST(CachedBoxStyle, ABoxLooksAsTheStyleDrawsIt) {
         ASSERT_EQ(got.size(), want.size());
         EXPECT_LE(largestDifference(got, want), 2);
         EXPECT_GT(largestDifference(want, paintBox(nullptr, look)), 100) << "the style drew a box";
+    }
+}
+
+// A box that paints opaquely is the style's box on the window's colour: no
+// pixel of what lay beneath is left, cached or not.
+TEST(CachedBoxStyle, AnOpaqueBoxStandsOnTheWindowsColour) {
+    const std::unique_ptr<QStyle> plain(QStyleFactory::create(QApplication::style()->name()));
+    panel::CachedBoxStyle cached;
+    QWidget opaque;
+    opaque.setAttribute(Qt::WA_OpaquePaintEvent);
+    for (const Look& look : {Look{{150, 40}, Qt::black, false, 1.0, 1.0}, Look{{61, 23}, Qt::black, true, 1.0, 1.5}}) {
+        SCOPED_TRACE(look.scale);
+        QImage want = paintBox(nullptr, look);
+        {
+            QPainter painter(&want);
+            painter.scale(look.scale, look.scale);
+            const QStyleOptionFrame option = boxOption(look);
+            painter.fillRect(option.rect, option.palette.window());
+            plain->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter);
+        }
+        EXPECT_LE(largestDifference(paintBox(&cached, look, &opaque), want), 2);
+        EXPECT_GT(largestDifference(paintBox(&cached, look), want), 100) << "the corners show what lies beneath";
     }
 }
 
