@@ -8,6 +8,7 @@
 
 #include "record/history.h"
 #include "trends/circuit_style.h"
+#include "trends/legend_entry.h"
 #include "trends/time_ticker.h"
 #include "trends/trace_graph.h"
 
@@ -126,7 +127,7 @@ void TrendPlots::buildGraphs() {
     for (int c = 1; c <= measure::kCircuitCount; ++c) {
         for (int k : {kCurrent, kVoltage}) {
             QCPAxisRect* rect = rects_[k];
-            QCPGraph* g = new TraceGraph(rect->axis(QCPAxis::atBottom), rect->axis(QCPAxis::atLeft));
+            auto* g = new TraceGraph(rect->axis(QCPAxis::atBottom), rect->axis(QCPAxis::atLeft));
             g->setName(circuitName(c));
             g->removeFromLegend();
             // The traces come decimated per pixel column; sampling them again
@@ -287,7 +288,7 @@ void TrendPlots::updateLegend() {
     inLegend_ = wanted;
     legend->clearItems();
     for (int c = 1; c <= measure::kCircuitCount; ++c) {
-        if ((wanted >> (c - 1)) & 1U) graphs_[c - 1][kCurrent]->addToLegend();
+        if ((wanted >> (c - 1)) & 1U) legend->addItem(new LegendEntry(legend, graphs_[c - 1][kCurrent]));
     }
     // An empty legend would narrow the plots' column to its own width: it
     // stands in the layout only while it names a circuit. (Asking the grid

@@ -8,6 +8,7 @@
 #include "trends/limit_bands.h"
 #include "trends/time_span.h"
 #include "trends/trace_decimator.h"
+#include "trends/trace_graph.h"
 
 namespace record {
 class History;
@@ -96,7 +97,7 @@ private:
     TraceDecimator decimator_;
     TraceSet traces_;
     std::array<QCPAxisRect*, 2> rects_{};
-    std::array<std::array<QCPGraph*, 2>, measure::kCircuitCount> graphs_{};
+    std::array<std::array<TraceGraph*, 2>, measure::kCircuitCount> graphs_{};
     std::vector<Shade> shades_;
     uint8_t inLegend_ = 0;
     TimeSpan span_ = TimeSpan::TenMinutes;
