@@ -88,9 +88,13 @@ void RecordingBar::refresh() {
     stopButton_->setEnabled(recording);
     const QString text = statusText();
     if (status_->text() != text) status_->setText(text);
-    status_->setToolTip(QString::fromStdString(session_.fileName()));
+    const QString file = QString::fromStdString(session_.fileName());
+    if (status_->toolTip() != file) status_->setToolTip(file);
+    // Setting a style sheet polishes the label again, even an equal one; the
+    // bar refreshes at every cycle.
     const bool failed = !recording && (!stopReason_.isEmpty() || !session_.recordingError().empty());
-    status_->setStyleSheet(failed ? QStringLiteral("color: #b00000;") : QString());
+    const QString look = failed ? QStringLiteral("color: #b00000;") : QString();
+    if (status_->styleSheet() != look) status_->setStyleSheet(look);
 }
 
 void RecordingBar::askStart() {

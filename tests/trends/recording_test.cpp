@@ -130,6 +130,7 @@ TEST_F(RecordingTest, RecordAsksItsChooserAndAStopMessageStaysUntilTheNextRecord
     ASSERT_TRUE(session.recording());
     EXPECT_EQ(session.fileName(), dir.filePath("chosen.csv").toStdString());
     EXPECT_TRUE(statusOf(*window).startsWith("Recording to chosen.csv")) << statusOf(*window).toStdString();
+    EXPECT_TRUE(window->findChild<QLabel*>("recordingStatus")->styleSheet().isEmpty()) << "no longer in red";
     window->findChild<QPushButton*>("stopButton")->click();
     EXPECT_TRUE(statusOf(*window).startsWith("Recorded chosen.csv")) << statusOf(*window).toStdString();
 }
