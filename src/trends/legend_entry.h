@@ -28,14 +28,14 @@ private:
     struct Name {
         QString text;
         QFont font;
-        int iconHeight;
+        int iconHeight = -1;  // none yet
         QRect bounds;
         QStaticText laidOut;
     };
     const Name& name() const;
 
     TraceGraph* graph_;
-    mutable Name name_{QString(), QFont(), -1, QRect(), QStaticText()};
+    mutable Name name_;
 };
 
 }  // namespace trends
