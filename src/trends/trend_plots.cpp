@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "record/history.h"
+#include "trends/axis_title_painter.h"
 #include "trends/circuit_style.h"
 #include "trends/legend_entry.h"
 #include "trends/time_ticker.h"
@@ -73,6 +74,7 @@ void TrendPlots::buildLayout() {
     auto ticker = QSharedPointer<TimeTicker>::create();
     ticker->setTickCount(8);
     for (QCPAxisRect* rect : rects_) {
+        for (QCPAxis* axis : rect->axes()) keepAxisTitleMeasured(axis);
         rect->setMarginGroup(QCP::msLeft | QCP::msRight, group);
         rect->axis(QCPAxis::atBottom)->setTicker(ticker);
         rect->setRangeDrag(Qt::Horizontal);
