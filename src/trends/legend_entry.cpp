@@ -1,8 +1,11 @@
 #include "trends/legend_entry.h"
 
 #include <QFontMetrics>
+#include <QPaintDevice>
+#include <QRegion>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace trends {
 
@@ -29,10 +32,69 @@ QSize LegendEntry::minimumOuterSizeHint() const {
             std::max(text.height(), icon.height()) + mMargins.top() + mMargins.bottom()};
 }
 
-// Draws as the library's entry does: the name beside the icon, their tops
-// aligned, then the icon and its border.
 void LegendEntry::draw(QCPPainter* painter) {
     if (mPlottable == nullptr) return;
+    if (!drawKept(painter)) drawOn(painter);
+}
+
+bool LegendEntry::Look::operator==(const Look& o) const {
+    return text == o.text && font == o.font && textColour == o.textColour && background == o.background &&
+           pen == o.pen && border == o.border && brush == o.brush && line == o.line && scatter == o.scatter &&
+           icon == o.icon && padding == o.padding && area == o.area && rect == o.rect && hints == o.hints;
+}
+
+// Where the picture can be kept: on screen, at one device pixel per pixel,
+// with the painter clipped to the entry as the library leaves it, over a
+// legend of one opaque colour and no border within reach, nothing selected.
+bool LegendEntry::keepable(const QCPPainter& painter, const QRect& area) const {
+    const QBrush background = mParentLegend->brush();
+    const QPaintDevice* device = painter.device();
+    const QPen border = mParentLegend->borderPen();
+    const int reach = border.style() == Qt::NoPen ? 0 : static_cast<int>(std::ceil(border.widthF())) + 1;
+    return painter.modes() == QCPPainter::pmDefault && painter.transform().isIdentity() && device != nullptr &&
+           qFuzzyCompare(device->devicePixelRatio(), 1.0) && !area.isEmpty() && painter.clipRegion() == QRegion(area) &&
+           mParentLegend->outerRect().adjusted(reach, reach, -reach, -reach).contains(area) &&
+           background.style() == Qt::SolidPattern && background.color().alpha() == 255 &&
+           mParentLegend->selectedParts() == QCPLegend::spNone && !mSelected;
+}
+
+// The entry's picture over the legend's colour, drawn as drawOn draws it and
+// kept while it would come out the same.
+bool LegendEntry::drawKept(QCPPainter* painter) {
+    const QRect area = painter->clipBoundingRect().toAlignedRect();
+    if (!keepable(*painter, area)) return false;
+    const Name& shown = name();
+    Look look{shown.text,
+              shown.font,
+              getTextColor(),
+              mParentLegend->brush().color(),
+              graph_->pen(),
+              getIconBorderPen(),
+              graph_->brush(),
+              graph_->lineStyle(),
+              graph_->scatterStyle().shape(),
+              mParentLegend->iconSize(),
+              mParentLegend->iconTextPadding(),
+              area,
+              mRect,
+              painter->renderHints()};
+    if (kept_.isNull() || !(look == keptLook_)) {
+        kept_ = QImage(area.size(), QImage::Format_RGB32);
+        kept_.fill(look.background);
+        QCPPainter picture(&kept_);
+        picture.setRenderHints(look.hints);
+        picture.translate(-area.topLeft());
+        picture.setClipRect(area);
+        drawOn(&picture);
+        keptLook_ = std::move(look);
+    }
+    painter->drawImage(area.topLeft(), kept_);
+    return true;
+}
+
+// Draws as the library's entry does: the name beside the icon, their tops
+// aligned, then the icon and its border.
+void LegendEntry::drawOn(QCPPainter* painter) {
     const Name& shown = name();
     painter->setFont(shown.font);
     painter->setPen(QPen(getTextColor()));

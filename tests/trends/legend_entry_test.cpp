@@ -31,6 +31,10 @@ Legend drawnLegend(const MakeEntry& entry, const Change& change) {
         graph->removeFromLegend();
         plot.legend->addItem(entry(plot.legend, graph));
     }
+    // The legend settles in its place once the plot has been shown; the
+    // change then meets entries that have already drawn themselves there.
+    plot.replot(QCustomPlot::rpImmediateRefresh);
+    (void)plot.grab();
     plot.replot(QCustomPlot::rpImmediateRefresh);
     change(*plot.legend);
     plot.replot(QCustomPlot::rpImmediateRefresh);
@@ -55,6 +59,11 @@ TEST(LegendEntryTest, LooksAndTakesTheRoomOfTheLibrarysEntryAsItsFontAndNameChan
              static_cast<QCPPlottableLegendItem*>(l.item(1))->plottable()->setName(QStringLiteral("6 renamed"));
          }},
         {"larger icons", [](QCPLegend& l) { l.setIconSize(30, 24); }},
+        {"first pen wider",
+         [](QCPLegend& l) {
+             static_cast<QCPPlottableLegendItem*>(l.item(0))->plottable()->setPen(QPen(Qt::darkGreen, 2));
+         }},
+        {"grey legend", [](QCPLegend& l) { l.setBrush(QColor(230, 230, 230)); }},
     };
     for (const auto& [what, change] : changes) {
         SCOPED_TRACE(what);
