@@ -75,6 +75,12 @@ void TrendPlots::buildLayout() {
     ticker->setTickCount(8);
     for (QCPAxisRect* rect : rects_) {
         for (QCPAxis* axis : rect->axes()) keepAxisTitleMeasured(axis);
+        // The top and right axes stay hidden; without ticks they no longer
+        // work out tick places and labels at every layout pass.
+        for (QCPAxis* hidden : rect->axes(QCPAxis::atTop | QCPAxis::atRight)) {
+            hidden->setTicks(false);
+            hidden->setTickLabels(false);
+        }
         rect->setMarginGroup(QCP::msLeft | QCP::msRight, group);
         rect->axis(QCPAxis::atBottom)->setTicker(ticker);
         rect->setRangeDrag(Qt::Horizontal);
