@@ -97,6 +97,21 @@ QRect titleBox(QCPAxis::AxisType type, const QRect& rect, QPoint origin, int dis
     return box.normalized();
 }
 
+// How far from the axis line a title box of no depth lies.
+int distanceFromLine(QCPAxis::AxisType type, QPoint origin, const QRect& box) {
+    switch (type) {
+        case QCPAxis::atLeft:
+            return origin.x() - box.left();
+        case QCPAxis::atRight:
+            return box.left() - origin.x();
+        case QCPAxis::atTop:
+            return origin.y() - box.top();
+        case QCPAxis::atBottom:
+            break;
+    }
+    return box.top() - origin.y();
+}
+
 }  // namespace
 
 void AxisTitlePainter::draw(QCPPainter* painter) {
@@ -113,22 +128,7 @@ void AxisTitlePainter::draw(QCPPainter* painter) {
     QCPAxisPainterPrivate::draw(painter);
     label = title;
     const QPoint origin = originOf(type, axisRect, offset);
-    const QRect start = mLabelSelectionBox;
-    int distance = 0;
-    switch (type) {
-        case QCPAxis::atLeft:
-            distance = origin.x() - start.left();
-            break;
-        case QCPAxis::atRight:
-            distance = start.left() - origin.x();
-            break;
-        case QCPAxis::atTop:
-            distance = origin.y() - start.top();
-            break;
-        case QCPAxis::atBottom:
-            distance = start.top() - origin.y();
-            break;
-    }
+    const int distance = distanceFromLine(type, origin, mLabelSelectionBox);
     painter->setFont(labelFont);
     const QPaintDevice* device = painter->device();
     const int dpi = device != nullptr ? device->logicalDpiY() : 0;
