@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "record/history.h"
-#include "trends/axis_title_painter.h"
+#include "trends/axis_painter.h"
 #include "trends/circuit_style.h"
 #include "trends/legend_entry.h"
 #include "trends/time_ticker.h"
@@ -74,7 +74,7 @@ void TrendPlots::buildLayout() {
     auto ticker = QSharedPointer<TimeTicker>::create();
     ticker->setTickCount(8);
     for (QCPAxisRect* rect : rects_) {
-        for (QCPAxis* axis : rect->axes()) keepAxisTitleMeasured(axis);
+        for (QCPAxis* axis : rect->axes()) useAxisPainter(axis);
         // The top and right axes stay hidden; without ticks they no longer
         // work out tick places and labels at every layout pass.
         for (QCPAxis* hidden : rect->axes(QCPAxis::atTop | QCPAxis::atRight)) {

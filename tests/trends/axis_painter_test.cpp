@@ -3,7 +3,7 @@
 #include <QImage>
 #include <functional>
 
-#include "trends/axis_title_painter.h"
+#include "trends/axis_painter.h"
 
 namespace {
 
@@ -16,14 +16,14 @@ struct Picture {
 
 using Change = std::function<void(QCustomPlot&)>;
 
-Picture drawnPlot(bool measuredOnce, const Change& change) {
+Picture drawnPlot(bool ours, const Change& change) {
     QCustomPlot plot;
     plot.resize(420, 300);
     plot.setPlottingHint(QCP::phCacheLabels, true);
     QCPAxisRect* rect = plot.axisRect();
     const QList<QCPAxis*> axes = rect->axes();
-    if (measuredOnce) {
-        for (QCPAxis* axis : axes) trends::keepAxisTitleMeasured(axis);
+    if (ours) {
+        for (QCPAxis* axis : axes) trends::useAxisPainter(axis);
     }
     const char* titles[] = {"Load current (A)", "Local time", "Right side", "Top side"};
     int i = 0;
@@ -56,7 +56,7 @@ Picture drawnPlot(bool measuredOnce, const Change& change) {
     return drawn;
 }
 
-TEST(AxisTitlePainterTest, DrawsAndPlacesTitlesAsTheLibraryDoesAsTheyAndTheirFontsChange) {
+TEST(AxisPainterTest, DrawsAndPlacesTitlesAndTickLabelsAsTheLibraryDoesAsTheyAndTheirFontsChange) {
     const std::pair<const char*, Change> changes[] = {
         {"unchanged", [](QCustomPlot&) {}},
         {"left renamed",
